@@ -1,0 +1,30 @@
+// File services of the host.
+#include "file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int file_open_read(const char *name)
+{
+	int handle = open(name, O_RDONLY);
+	if (handle < 0)
+		return -1;
+	// POSIX opens a directory for reading; DOS refuses to, and so do we.
+	struct stat info;
+	if (fstat(handle, &info) != 0 || S_ISDIR(info.st_mode)) {
+		close(handle);
+		return -1;
+	}
+	return handle;
+}
+
+long file_read(int handle, char *buffer, size_t size)
+{
+	return read(handle, buffer, size);
+}
+
+int file_close(int handle)
+{
+	return close(handle) == 0 ? 0 : -1;
+}

@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""wordlint end to end: the built program on real files, its standard output
+compared byte for byte and its exit status.
+
+usage: e2e_wordlint.py WORDLINT
+"""
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import unittest
+
+WORDLINT = None  # set from the command line
+
+OPEN_FAILED = b"\a\a\aCannot open Wordfile!"
+READ_FAILED = b"\a\a\aCannot read Wordfile!"
+
+
+def heading(name):
+    return b"The following words test bad in the file " + name + b":\n"
+
+
+def expected_report(data, limit=59):
+    """The bad pieces of a word file, each followed by a line feed, as DOS
+    text mode and the word rule make them: one byte at a time."""
+    out, piece = [], b""
+    for byte in data.split(b"\x1a")[0].replace(b"\r", b""):
+        piece += bytes([byte])
+        if byte == 10 or len(piece) == limit:
+            out.append(piece)
+            piece = b""
+    if piece:
+        out.append(piece)
+    good = set(b"abcdefghijklmnopqrstuvwxyz\n\r")
+    return b"".join(p + b"\n" for p in out if not set(p) <= good)
+
+
+class WordlintTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.dir = self.folder.name
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def write(self, name, data):
+        path = os.path.join(self.dir, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def run_wordlint(self, *args, stdout=subprocess.PIPE):
+        return subprocess.run([WORDLINT, *args], cwd=self.dir, stdout=stdout,
+                              stderr=subprocess.PIPE, timeout=60)
+
+    def check(self, args, out, status, err=b""):
+        run = self.run_wordlint(*args)
+        self.assertEqual(run.stdout, out)
+        self.assertEqual(run.returncode, status)
+        self.assertEqual(run.stderr, err)
+
+
+class WordFileContents(WordlintTest):
+    """What the file holds decides what is reported."""
+
+    CASES = [
+        ("empty file", b"", b""),
+        ("good words and empty lines", b"apple\n\nbanana\n\n", b""),
+        ("typical faults", b"Apple\ndon't\nre-use\nx2\nword \ncaf\xe9\nfine\n",
+         b"Apple\n\ndon't\n\nre-use\n\nx2\n\nword \n\ncaf\xe9\n\n"),
+        ("bad last line without line feed", b"good\nBad", b"Bad\n"),
+        ("70 lower-case letters", b"a" * 70 + b"\n", b""),
+        ("70 characters, the 65th upper case", b"a" * 64 + b"B" + b"a" * 5 + b"\n",
+         b"aaaaaBaaaaa\n\n"),
+        ("59 letters and a line feed", b"z" * 59 + b"\n", b""),
+        ("bad line of 59 characters", b"B" + b"a" * 58 + b"\nok\n",
+         b"B" + b"a" * 58 + b"\n"),
+        ("long line bad in its first piece", b"a" * 10 + b"7" + b"a" * 60 + b"\n",
+         b"a" * 10 + b"7" + b"a" * 48 + b"\n"),
+        ("byte 0 makes a piece bad and is printed",
+         b"abc\x00DEF\nabc\x00def\n", b"abc\x00DEF\n\nabc\x00def\n\n"),
+        ("UTF-16 list", "ab\n".encode("utf-16-le"), b"a\x00b\x00\n\n\x00\n"),
+        ("carriage returns dropped", b"apple\r\nBad\r\nm\rid\n", b"Bad\n\n"),
+        ("carriage returns don't count towards 59",
+         b"\r".join(b"ab" for _ in range(29)) + b"c\r\n", b""),
+        ("Ctrl-Z ends the file", b"good\nBad\x1aMORE\n", b"Bad\n"),
+        ("Ctrl-Z at the start", b"\x1aBAD\n", b""),
+        ("control bytes and tab", b"a\tb\n\x07\n\x7f\n", b"a\tb\n\n\x07\n\n\x7f\n\n"),
+    ]
+
+    def test_contents(self):
+        for what, data, report in self.CASES:
+            with self.subTest(what):
+                self.write("list.txt", data)
+                self.check(["list.txt"], heading(b"list.txt") + report, 0)
+
+    def test_large_file_crosses_buffers(self):
+        # Several megabytes of lines of every length, with carriage returns
+        # and faults, so pieces straddle each block the program reads.
+        rng = random.Random(7)
+        alphabet = b"abcdefghijklmnopqrstuvwxyz" * 8 + b"\rA 0\x00\xe9"
+        lines = [bytes(rng.choice(alphabet) for _ in range(rng.randrange(140)))
+                 for _ in range(2000)]
+        data = b"\n".join(lines * 20) + b"\ntail"
+        path = self.write("big.lst", data)
+        self.check([path], heading(path.encode()) + expected_report(data), 0)
+
+
+class CommandLine(WordlintTest):
+    """Which file is read, and how failures end."""
+
+    def test_default_word_file(self):
+        self.write("word.lst", b"good\nBAD\n")
+        self.check([], heading(b"word.lst") + b"BAD\n\n", 0)
+
+    def test_default_word_file_missing(self):
+        self.check([], heading(b"word.lst") + OPEN_FAILED, 3)
+
+    def test_only_first_argument_counts(self):
+        self.write("one.lst", b"One\n")
+        self.check(["one.lst", "missing.lst"], heading(b"one.lst") + b"One\n\n", 0)
+
+    def test_missing_file(self):
+        self.check(["nothing.lst"], heading(b"nothing.lst") + OPEN_FAILED, 3)
+
+    def test_directory(self):
+        os.mkdir(os.path.join(self.dir, "words"))
+        self.check(["words"], heading(b"words") + OPEN_FAILED, 3)
+
+    def test_read_error(self):
+        self.check(["/proc/self/mem"], heading(b"/proc/self/mem") + READ_FAILED, 4)
+
+    def test_name_with_blanks(self):
+        self.write("my words.lst", b"Fine\n")
+        self.check(["my words.lst"], heading(b"my words.lst") + b"Fine\n\n", 0)
+
+    def test_long_name_used_whole(self):
+        name = "/".join(["d" * 90] * 3) + "/" + "w" * 120 + ".lst"
+        self.write(name, b"Long\n")
+        self.check([name], heading(name.encode()) + b"Long\n\n", 0)
+        self.check([name + "x"], heading(name.encode() + b"x") + OPEN_FAILED, 3)
+
+
+class OutputFailure(WordlintTest):
+    """Output that can't be written is never a success."""
+
+    def run_to_full_device(self, *args):
+        with open("/dev/full", "wb") as full:
+            return self.run_wordlint(*args, stdout=full)
+
+    def test_heading_only(self):
+        self.write("word.lst", b"good\n")
+        run = self.run_to_full_device()
+        self.assertEqual((run.returncode, run.stderr), (1, b"Cannot write output!\n"))
+
+    def test_many_bad_words(self):
+        self.write("word.lst", b"Bad\n" * 200000)
+        run = self.run_to_full_device()
+        self.assertEqual((run.returncode, run.stderr), (1, b"Cannot write output!\n"))
+
+    def test_other_statuses_stay(self):
+        self.assertEqual(self.run_to_full_device("missing.lst").returncode, 3)
+        self.assertEqual(self.run_to_full_device("/proc/self/mem").returncode, 4)
+
+
+if __name__ == "__main__":
+    WORDLINT = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
