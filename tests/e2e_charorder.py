@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""charorder end to end: the built program with real arguments, its standard
+output compared byte for byte and its exit status.
+
+usage: e2e_charorder.py CHARORDER
+"""
+import os
+import random
+import subprocess
+import sys
+import unittest
+
+CHARORDER = None  # set from the command line
+
+USAGE = b"\nform: charorder STRING\n"
+HIGH = bytes(range(255, 127, -1))
+LONG = bytes(random.Random(3).choice(range(1, 256)) for _ in range(100000))
+
+
+class Charorder(unittest.TestCase):
+    CASES = [
+        ("blank sorts first", [b"hello world"], b" dehllloorw\n", 0),
+        ("upper before lower", [b"Banana"], b"Baaann\n", 0),
+        ("repeats kept", [b"aaa"], b"aaa\n", 0),
+        ("digits, punctuation, letters", [b"zZ9!0a~A "], b" !09AZaz~\n", 0),
+        ("bytes from 128 on come last", [HIGH + b"zA1\x7f"],
+         b"1Az\x7f" + bytes(range(128, 256)) + b"\n", 0),
+        ("every byte value", [bytes(range(255, 0, -1))], bytes(range(1, 256)) + b"\n", 0),
+        ("80 characters", [b"dcba" * 20], b"a" * 20 + b"b" * 20 + b"c" * 20 + b"d" * 20 + b"\n", 0),
+        ("a long argument, sorted whole", [LONG], bytes(sorted(LONG)) + b"\n", 0),
+        ("one empty argument", [b""], b"\n", 0),
+        ("no argument", [], USAGE, 2),
+        ("two arguments", [b"ab", b"cd"], USAGE, 2),
+    ]
+
+    def test_cases(self):
+        for what, args, out, status in self.CASES:
+            with self.subTest(what):
+                run = subprocess.run([CHARORDER, *args], capture_output=True, timeout=60)
+                self.assertEqual((run.stdout, run.returncode, run.stderr), (out, status, b""))
+
+    def test_output_that_cant_be_written(self):
+        with open("/dev/full", "wb") as full:
+            run = subprocess.run([CHARORDER, "abc"], stdout=full, stderr=subprocess.PIPE)
+            self.assertEqual((run.returncode, run.stderr), (1, b"Cannot write output!\n"))
+            usage = subprocess.run([CHARORDER], stdout=full, stderr=subprocess.PIPE)
+            self.assertEqual(usage.returncode, 2)
+
+
+if __name__ == "__main__":
+    CHARORDER = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
