@@ -1,0 +1,26 @@
+/* A DOS .COM program: one flat image, loaded at offset 0x100 of its segment,
+   which code, data, .bss and the stack share. The link gives an ELF file,
+   so that unused sections can be collected; objcopy makes the image of it. */
+OUTPUT_FORMAT(elf32-i386)
+OUTPUT_ARCH(i386)
+ENTRY(_start)
+
+SECTIONS
+{
+	program_segment_prefix = 0;
+	. = 0x100;
+	.text : { KEEP(*(.text.start)) *(.text .text.*) }
+	.rodata : { *(.rodata .rodata.*) }
+	.data : { *(.data .data.*) }
+	/* Nothing runs constructors before main. */
+	.init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
+	ASSERT(SIZEOF(.init_array) == 0, "static constructors are not supported")
+	.bss (NOLOAD) : {
+		__bss_start = .;
+		*(.bss .bss.* COMMON)
+		__bss_end = .;
+	}
+	/* Leave the stack at least 8 KiB below the top of the segment. */
+	ASSERT(__bss_end <= 0xE000, "image and .bss too large for one segment")
+	/DISCARD/ : { *(.eh_frame .eh_frame_hdr .comment .note .note.*) }
+}

@@ -1,0 +1,42 @@
+// Splitting the DOS command tail into the argument vector.
+#include "command_line.h"
+
+int split_command_tail(const char *tail, size_t length, char *text, char **argv, int max_args)
+{
+	int count = 0;
+	bool quoted = false;
+	char *argument = text;  // where the argument in progress begins
+	char *out = text;
+
+	// Ends the argument in progress: an empty one is no argument, and one
+	// beyond max_args is dropped.
+	auto end_argument = [&] {
+		if (out == argument)
+			return;
+		if (count < max_args) {
+			*out++ = '\0';
+			argv[count++] = argument;
+		} else {
+			out = argument;
+		}
+		argument = out;
+	};
+
+	for (size_t i = 0; i < length; i++) {
+		char c = tail[i];
+		if (c == '\\' && i + 1 < length && tail[i + 1] == '"') {
+			*out++ = '"';
+			i++;
+		} else if (c == '"') {
+			end_argument();
+			quoted = !quoted;
+		} else if ((c == ' ' || c == '\t') && !quoted) {
+			end_argument();
+		} else {
+			*out++ = c;
+		}
+	}
+	end_argument();
+	argv[count] = nullptr;
+	return count;
+}

@@ -1,0 +1,30 @@
+// File services of DOS. DOS refuses to open a directory as a file.
+#include "file_io.h"
+
+#include "dos.h"
+
+namespace {
+
+constexpr unsigned access_read = 0x00;
+constexpr size_t read_max = 0x8000;  // a read's count is 16 bits wide
+
+}  // namespace
+
+int file_open_read(const char *name)
+{
+	dos_registers r = {dos_ax(dos_open, access_read), 0, 0, reinterpret_cast<unsigned>(name)};
+	return call_dos(r) ? static_cast<int>(r.ax) : -1;
+}
+
+long file_read(int handle, char *buffer, size_t size)
+{
+	dos_registers r = {dos_ax(dos_read), static_cast<unsigned>(handle),
+	                   size < read_max ? size : read_max, reinterpret_cast<unsigned>(buffer)};
+	return call_dos(r) ? static_cast<long>(r.ax) : -1;
+}
+
+int file_close(int handle)
+{
+	dos_registers r = {dos_ax(dos_close), static_cast<unsigned>(handle), 0, 0};
+	return call_dos(r) ? 0 : -1;
+}
