@@ -1,6 +1,7 @@
 // Ending the program, and the general sort.
 #include <stdlib.h>
 
+#include <assert.h>
 #include <stdio.h>
 
 #include "dos.h"
@@ -11,6 +12,14 @@ void exit(int status)
 	dos_registers r = {dos_ax(dos_exit, status), 0, 0, 0};
 	call_dos(r);
 	__builtin_unreachable();
+}
+
+void assertion_failed(const char *condition)
+{
+	fputs("Assertion failed: ", stderr);
+	fputs(condition, stderr);
+	fputs("\n", stderr);
+	exit(EXIT_FAILURE);
 }
 
 namespace {

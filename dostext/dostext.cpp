@@ -1,4 +1,4 @@
-// Reading a file as DOS text, in pieces of a line.
+// Reading a file as DOS text, in runs of whole pieces.
 #include "dostext.h"
 
 #include <string.h>
@@ -35,7 +35,7 @@ bool refill(text_file *file)
 	file->end = left;
 
 	char *fresh = file->buffer + left;
-	long got = file_read(file->handle, fresh, file->size - left);
+	long got = file_read(file->handle, fresh, file->capacity - left);
 	if (got < 0)
 		return false;
 	if (got == 0) {
@@ -52,32 +52,47 @@ bool refill(text_file *file)
 	return true;
 }
 
+// Where the last line of text[0, length) begins: after its last line feed.
+size_t last_line_start(const char *text, size_t length)
+{
+	while (length > 0 && text[length - 1] != '\n')
+		length--;
+	return length;
+}
+
 }  // namespace
 
 bool open_text_file(text_file *file, const char *name, char *buffer, size_t size)
 {
+	// The scan reads whole blocks past the text, and those bytes it masks
+	// off are still best defined.
+	memset(buffer, 0, size);
 	file->handle = file_open_read(name);
 	file->at_end = false;
 	file->buffer = buffer;
-	file->size = size;
+	file->capacity = size - scan_block;
 	file->start = 0;
 	file->end = 0;
 	return file->handle >= 0;
 }
 
-int read_piece(text_file *file, size_t limit, const char **piece, size_t *length)
+int read_pieces(text_file *file, size_t limit, const char **run, size_t *length)
 {
 	for (;;) {
 		const char *text = file->buffer + file->start;
 		size_t left = file->end - file->start;
-		size_t span = left < limit ? left : limit;
-		const char *line_feed = static_cast<const char *>(memchr(text, '\n', span));
-		if (line_feed != nullptr)
-			span = line_feed + 1 - text;
-		if (line_feed != nullptr || left >= limit || (file->at_end && left > 0)) {
-			*piece = text;
-			*length = span;
-			file->start += span;
+		size_t whole = left;
+		if (!file->at_end) {
+			// The last line may go on in the next read: of it, only the
+			// pieces of limit bytes are whole. The text in hand starts at
+			// a piece boundary, so without a line feed so does that line.
+			size_t line = last_line_start(text, left);
+			whole = line + (left - line) / limit * limit;
+		}
+		if (whole > 0) {
+			*run = text;
+			*length = whole;
+			file->start += whole;
 			return 1;
 		}
 		if (file->at_end)

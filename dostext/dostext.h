@@ -1,15 +1,20 @@
-// Reading a file as DOS text, in pieces of a line.
+// Reading a file as DOS text, and cutting it into pieces of a line.
 //
 // Text mode on DOS drops every carriage return and ends the file at the
 // first Ctrl-Z. The reader applies these rules on every platform, so a
 // word list reads the same wherever it is checked. It streams the file
-// through a buffer that the caller provides, and hands out each piece as
-// a view into that buffer: nothing is copied, and a byte 0 is a byte
-// like any other.
+// through a buffer that the caller provides and hands out the text in
+// runs of whole pieces, as views into that buffer: nothing is copied, and
+// a byte 0 is a byte like any other.
+//
+// A piece is what one line-at-a-time read of at most limit bytes yields:
+// the text up to and including the next line feed, but never more than
+// limit bytes; the last line of the file needs no line feed.
 #ifndef DOSTEXT_H
 #define DOSTEXT_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 // The buffer a reader wants: large on the host, where it sets the speed;
 // small on DOS, where code, data and stack share one 64 KiB segment.
@@ -19,26 +24,54 @@ constexpr size_t text_buffer_size = 2048;
 constexpr size_t text_buffer_size = 128 * 1024;
 #endif
 
+// The scan reads the text in blocks of this many bytes, so the reader
+// keeps as many bytes readable past the text, and thus past the start of
+// any piece or run it hands out.
+constexpr size_t scan_block = 64;
+
 struct text_file {
 	int handle;
 	bool at_end;        // end of file or Ctrl-Z reached: no more reads
 	char *buffer;
-	size_t size;
+	size_t capacity;    // the room for text, short of the scan's slack
 	size_t start, end;  // buffer[start, end): text read but not handed out
 };
 
-// Opens the named file with buffer as its reading buffer. Gives false
-// when the file can't be opened.
+// Opens the named file with buffer[0, size) as its reading buffer. Gives
+// false when the file can't be opened.
 bool open_text_file(text_file *file, const char *name, char *buffer, size_t size);
 
-// Hands out the next piece: the text up to and including the next line
-// feed, but never more than limit bytes; the last line of the file needs
-// no line feed. limit must be smaller than the buffer. Gives 1 and the
-// piece, 0 at the end of the text, or -1 on a read error, which drops
-// the piece it interrupted. Each piece stays valid until the next call.
-int read_piece(text_file *file, size_t limit, const char **piece, size_t *length);
+// Hands out the next run of text: whole pieces, from where the last run
+// ended. limit must be smaller than the buffer, short of scan_block bytes.
+// Gives 1 and the run, 0 at the end of the text, or -1 on a read error,
+// which drops the piece it interrupted. The run stays valid until the
+// next call.
+int read_pieces(text_file *file, size_t limit, const char **run, size_t *length);
 
 // Gives 0, or -1 when the close fails.
 int close_text_file(text_file *file);
+
+// Finds the pieces of a run that hold a byte outside [first, last] other
+// than their line feed. Carriage returns don't reach it: the reader has
+// dropped them.
+struct piece_scan {
+	const char *text;
+	size_t length, limit;
+	size_t block;       // offset of the block in hand
+	size_t next;        // offset of the block after it
+	size_t line_start;  // where the last line before the block began
+	size_t resume;      // where the last piece handed out ended
+	uint64_t line_feeds, outside;  // one bit for each byte of the block
+	unsigned char first, last;
+};
+
+// Starts a scan of run[0, length), which must lie in the buffer of a
+// text_file, as read_pieces hands it out.
+void start_piece_scan(piece_scan *scan, const char *run, size_t length, size_t limit,
+                      unsigned char first, unsigned char last);
+
+// Gives true and the next piece holding a byte outside the range, or false
+// when the run holds no more.
+bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length);
 
 #endif

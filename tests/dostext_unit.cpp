@@ -1,4 +1,5 @@
-// The DOS text reader: carriage returns, Ctrl-Z, pieces, buffer bounds.
+// The DOS text reader and the piece scan: carriage returns, Ctrl-Z,
+// pieces, and every boundary of the buffer and of the scan's blocks.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -13,6 +14,54 @@
 namespace {
 
 using pieces = std::vector<std::string>;
+
+struct reading {
+	std::string text;  // the runs, one after another
+	pieces outside;    // the pieces the scan found
+	bool failed;       // a read error ended it
+	bool operator==(const reading &o) const
+	{
+		return text == o.text && outside == o.outside && failed == o.failed;
+	}
+};
+
+std::ostream &operator<<(std::ostream &os, const reading &r)
+{
+	os << "text \"" << r.text << "\", pieces";
+	for (const auto &p : r.outside)
+		os << " \"" << p << '"';
+	return os << (r.failed ? ", failed" : "");
+}
+
+// What DOS text mode makes of the bytes, cut into pieces one byte at a
+// time; the pieces holding a byte outside [first, last] but line feeds.
+reading model(const std::string &bytes, size_t limit, unsigned char first, unsigned char last)
+{
+	reading r{"", {}, false};
+	std::string piece;
+	bool out = false;
+	auto end_piece = [&] {
+		if (out)
+			r.outside.push_back(piece);
+		piece.clear();
+		out = false;
+	};
+	for (char c : bytes) {
+		if (c == 26)
+			break;
+		if (c == '\r')
+			continue;
+		r.text += c;
+		piece += c;
+		unsigned char u = c;
+		out |= u != '\n' && (u < first || u > last);
+		if (c == '\n' || piece.size() == limit)
+			end_piece();
+	}
+	if (!piece.empty())
+		end_piece();
+	return r;
+}
 
 // A file of the given bytes in a folder of its own, removed afterwards.
 class TextFile : public ::testing::Test {
@@ -33,96 +82,111 @@ protected:
 	{
 		std::ofstream(path, std::ios::binary) << bytes;
 	}
-	// Every piece of the file, read with the given limit and buffer size;
-	// a read error shows as a last piece "<error>".
-	pieces read_all(size_t limit, size_t size)
+	reading read_all(size_t limit, size_t size, unsigned char first = 'a',
+	                 unsigned char last = 'z')
+	{
+		return read_path(path.c_str(), limit, size, first, last);
+	}
+
+public:
+	// Every run of the file, and the pieces the scan finds in them.
+	static reading read_path(const char *path, size_t limit, size_t size,
+	                         unsigned char first = 'a', unsigned char last = 'z')
 	{
 		std::vector<char> buffer(size);
 		text_file file;
-		EXPECT_TRUE(open_text_file(&file, path.c_str(), buffer.data(), size));
-		pieces got;
-		const char *piece;
+		EXPECT_TRUE(open_text_file(&file, path, buffer.data(), size));
+		reading r{"", {}, false};
+		const char *run;
 		size_t length;
 		int result;
-		while ((result = read_piece(&file, limit, &piece, &length)) > 0) {
+		while ((result = read_pieces(&file, limit, &run, &length)) > 0) {
 			EXPECT_GT(length, 0u);
-			EXPECT_LE(length, limit);
-			got.emplace_back(piece, length);
+			r.text.append(run, length);
+			piece_scan scan;
+			start_piece_scan(&scan, run, length, limit, first, last);
+			const char *piece;
+			size_t piece_length;
+			while (next_piece_outside(&scan, &piece, &piece_length))
+				r.outside.emplace_back(piece, piece_length);
 		}
-		if (result < 0)
-			got.push_back("<error>");
+		r.failed = result < 0;
 		EXPECT_EQ(close_text_file(&file), 0);
-		return got;
+		return r;
 	}
 	std::string folder, path;
 };
 
-// What DOS text mode makes of the bytes, cut into pieces one byte at a time.
-pieces model(const std::string &bytes, size_t limit)
-{
-	pieces out(1);
-	for (char c : bytes) {
-		if (c == 26)
-			break;
-		if (c == '\r')
-			continue;
-		out.back() += c;
-		if (c == '\n' || out.back().size() == limit)
-			out.emplace_back();
-	}
-	if (out.back().empty())
-		out.pop_back();
-	return out;
-}
-
 const std::string letters59(59, 'q');
+const size_t smallest_buffer = 59 + 1 + scan_block;
 
-TEST_F(TextFile, Pieces)
+TEST_F(TextFile, Cases)
 {
 	const struct {
 		std::string bytes;
-		pieces expected;
+		std::string text;
+		pieces bad;
 	} cases[] = {
-		{"", {}},
-		{"abc\ndef", {"abc\n", "def"}},
-		{"\n\n", {"\n", "\n"}},
-		{"ab\r\ncd\r\n", {"ab\n", "cd\n"}},
-		{"a\rb\r\r\n\r", {"ab\n"}},
-		{"ab\ncd\x1a" "ef\n", {"ab\n", "cd"}},
-		{"\x1a" "abc\n", {}},
-		{std::string("a\0B\n", 4), {std::string("a\0B\n", 4)}},
-		{letters59 + "\n", {letters59, "\n"}},
-		{letters59 + "abcdefghijk\n", {letters59, "abcdefghijk\n"}},
+		{"", "", {}},
+		{"abc\nDef", "abc\nDef", {"Def"}},
+		{"\n\nok\n", "\n\nok\n", {}},
+		{"ab\r\nC d\r\n", "ab\nC d\n", {"C d\n"}},
+		{"a\rb\r\r\n\r", "ab\n", {}},
+		{"ab\nCD\x1a" "ef\n", "ab\nCD", {"CD"}},
+		{"\x1a" "ABC\n", "", {}},
+		{std::string("a\0b\n", 4), std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
+		{letters59 + "\n", letters59 + "\n", {}},
+		{"X" + letters59.substr(1) + "\n", "X" + letters59.substr(1) + "\n",
+		 {"X" + letters59.substr(1)}},
+		{letters59 + "abcdefghij!\n", letters59 + "abcdefghij!\n", {"abcdefghij!\n"}},
 		// Carriage returns are gone before the limit counts.
-		{"q\r" + letters59.substr(1) + "\r\n", {letters59, "\n"}},
+		{"Q\r" + letters59.substr(1) + "\r\n", "Q" + letters59.substr(1) + "\n",
+		 {"Q" + letters59.substr(1)}},
 	};
 	for (const auto &c : cases) {
 		write(c.bytes);
-		for (size_t size : {size_t{60}, size_t{61}, size_t{97}, text_buffer_size})
-			EXPECT_EQ(read_all(59, size), c.expected) << '"' << c.bytes << "\", buffer " << size;
+		for (size_t size : {smallest_buffer, smallest_buffer + 1, smallest_buffer + 37,
+		                    text_buffer_size}) {
+			EXPECT_EQ(read_all(59, size), (reading{c.text, c.bad, false}))
+				<< '"' << c.bytes << "\", buffer " << size;
+		}
 	}
 }
 
-// Lines of every length around the limit, with carriage returns and byte
-// 0 here and there, cross every boundary of small buffers.
-TEST_F(TextFile, AgreesWithModelAcrossBufferBounds)
+// Lines of every length around the limit and the scan's blocks, with
+// carriage returns, byte 0 and bytes from 128 on here and there, read with
+// buffers and limits small and large.
+TEST_F(TextFile, AgreesWithModel)
 {
 	std::string bytes;
-	for (int line = 0; line < 300; line++) {
-		for (int i = 0; i < line % 71; i++)
-			bytes += "abcdefghij\r\0"[(line * 7 + i * 3) % 12];
+	const char alphabet[] = "abcdefghijklmnopqrstuvwxyz\r\0\xe9Z 9";
+	for (int line = 0; line < 400; line++) {
+		for (int i = 0; i < line % 150; i++) {
+			bool bad = (line * 31 + i) % 53 == 0;
+			bytes += alphabet[bad ? 26 + (line + i) % 6 : (line * 7 + i * 3) % 27];
+		}
 		bytes += line % 5 ? "\n" : "\r\n";
 	}
-	write(bytes + "tail\x1a" "after\n");
-	for (size_t limit : {1, 2, 5, 59})
-		for (size_t size : {limit + 1, limit + 2, limit + 7, size_t{4096}})
-			EXPECT_EQ(read_all(limit, size), model(bytes + "tail", limit))
-				<< "limit " << limit << ", buffer " << size;
+	write(bytes + "Tail\x1a" "after\n");
+	for (size_t limit : {1, 2, 5, 59, 63, 64, 65, 130})
+		for (size_t size : {limit + 1 + scan_block, limit + 3 + scan_block, size_t{4096}})
+			for (auto range : {std::pair<int, int>{'a', 'z'}, {0, 255}, {'b', 'b'}, {128, 255}})
+				EXPECT_EQ(read_all(limit, size, range.first, range.second),
+				          model(bytes + "Tail", limit, range.first, range.second))
+					<< "limit " << limit << ", buffer " << size << ", range "
+					<< range.first << "-" << range.second;
+}
+
+TEST_F(TextFile, LineLongerThanTheBuffer)
+{
+	std::string line = std::string(1000, 'x') + "Y" + std::string(3000, 'x');
+	write(line + "\n" + line);
+	EXPECT_EQ(read_all(59, smallest_buffer), model(line + "\n" + line, 59, 'a', 'z'));
 }
 
 TEST(TextFileOpen, MissingFileAndDirectoryFail)
 {
-	char buffer[64];
+	char buffer[smallest_buffer];
 	text_file file;
 	EXPECT_FALSE(open_text_file(&file, "/nonexistent/word.lst", buffer, sizeof buffer));
 	EXPECT_FALSE(open_text_file(&file, "/tmp", buffer, sizeof buffer));
@@ -130,13 +194,8 @@ TEST(TextFileOpen, MissingFileAndDirectoryFail)
 
 TEST(TextFileRead, ReadErrorIsReported)
 {
-	char buffer[64];
-	text_file file;
-	ASSERT_TRUE(open_text_file(&file, "/proc/self/mem", buffer, sizeof buffer));
-	const char *piece;
-	size_t length;
-	EXPECT_EQ(read_piece(&file, 59, &piece, &length), -1);
-	EXPECT_EQ(close_text_file(&file), 0);
+	EXPECT_EQ(TextFile::read_path("/proc/self/mem", 59, smallest_buffer),
+	          (reading{"", {}, true}));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // wordlint: checks a word list, one word a line in the lower-case letters
 // a to z alone, and prints every line that breaks the rule.
+#include <assert.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "dostext.h"
 
@@ -10,25 +12,49 @@ namespace {
 constexpr const char *default_word_file = "word.lst";
 constexpr size_t piece_limit = 59;  // characters one read yields at most
 
+// The letters of a word; line ends belong to no word and break none.
+constexpr unsigned char word_first = 'a';
+constexpr unsigned char word_last = 'z';
+
 constexpr int status_cannot_write = 1;
 constexpr int status_cannot_open = 3;
 constexpr int status_cannot_read = 4;
 
-// Prints a bad piece exactly as read, followed by a line feed.
-bool print_piece(const char *piece, size_t length)
+// The bad pieces, gathered to be written in large blocks. A piece is
+// copied as a whole block, which the reader keeps readable, and the room
+// for that stays free at the end.
+static_assert(piece_limit < scan_block, "a piece is copied as one block");
+
+struct report {
+	size_t used;
+	char text[text_buffer_size + scan_block];
+};
+
+bool flush_report(report *out)
 {
-	return fwrite(piece, 1, length, stdout) == length && putchar('\n') != EOF;
+	size_t used = out->used;
+	out->used = 0;
+	return fwrite(out->text, 1, used, stdout) == used;
+}
+
+// Adds a bad piece exactly as read, followed by a line feed.
+bool report_piece(report *out, const char *piece, size_t length)
+{
+	if (text_buffer_size - out->used < length + 1 && !flush_report(out))
+		return false;
+	memcpy(out->text + out->used, piece, scan_block);
+	out->text[out->used + length] = '\n';
+	out->used += length + 1;
+	return true;
 }
 
 }  // namespace
 
-// Gives 1 when the piece holds nothing but the letters a to z and line
-// ends, 0 otherwise.
 int test_word(const char *piece, size_t length)
 {
 	for (size_t i = 0; i < length; i++) {
 		unsigned char c = piece[i];
-		if (!((c >= 'a' && c <= 'z') || c == '\n' || c == '\r'))
+		if (!((c >= word_first && c <= word_last) || c == '\n' || c == '\r'))
 			return 0;
 	}
 	return 1;
@@ -45,14 +71,26 @@ int check_word_file(const char *name)
 		exit(status_cannot_open);
 	}
 
-	const char *piece;
-	size_t length;
-	int got;
-	while ((got = read_piece(&file, piece_limit, &piece, &length)) > 0) {
-		// Output that can't be written ends the check; main reports it.
-		if (!test_word(piece, length) && !print_piece(piece, length))
-			break;
+	// The scan tests the pieces of a whole run at once, by the same rule
+	// as test_word.
+	report out;
+	out.used = 0;
+	bool written = true;
+	const char *run;
+	size_t run_length;
+	int got = 0;
+	while (written && (got = read_pieces(&file, piece_limit, &run, &run_length)) > 0) {
+		piece_scan scan;
+		start_piece_scan(&scan, run, run_length, piece_limit, word_first, word_last);
+		const char *piece;
+		size_t length;
+		while (written && next_piece_outside(&scan, &piece, &length)) {
+			assert(!test_word(piece, length));
+			written = report_piece(&out, piece, length);
+		}
 	}
+	// Output that can't be written ends the check; main reports it.
+	written = flush_report(&out) && written;
 
 	int closed = close_text_file(&file);
 	if (got < 0) {

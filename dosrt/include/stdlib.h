@@ -4,6 +4,8 @@
 
 #include <stddef.h>
 
+#define EXIT_FAILURE 1
+
 extern "C" {
 
 // Flushes standard output and ends the program; DOS keeps the low eight

@@ -1,0 +1,141 @@
+// Finding the pieces of a run that hold a byte outside a range.
+//
+// The run is read in blocks of 64 bytes, each turned into two bit masks:
+// its line feeds and its bytes outside the range. Only the bits of the
+// outside bytes are visited; the line feeds around one give the piece it
+// lies in. A run of good words thus costs a few instructions a block, and
+// nothing is done byte by byte.
+#include "dostext.h"
+
+#include <string.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+static_assert(scan_block == 64, "a block's masks are 64 bits wide");
+
+// The bits below bit n.
+uint64_t bits_below(size_t n)
+{
+	return n >= scan_block ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+}
+
+// Marks the line feeds of block[0, 64) and its bytes outside [first, last]
+// other than line feeds.
+void classify_block(const char *block, unsigned char first, unsigned char last,
+                    uint64_t *line_feeds, uint64_t *outside)
+{
+	uint64_t feeds = 0, out = 0;
+#ifdef __SSE2__
+	// SSE2 compares signed bytes: moving the range to start at -128 turns
+	// the unsigned range test into one signed compare.
+	const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - first));
+	const __m128i bound = _mm_set1_epi8(static_cast<char>(0x80 + (last - first)));
+	const __m128i line_feed = _mm_set1_epi8('\n');
+	for (size_t i = 0; i < scan_block; i += 16) {
+		__m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + i));
+		__m128i feed = _mm_cmpeq_epi8(bytes, line_feed);
+		__m128i above = _mm_cmpgt_epi8(_mm_add_epi8(bytes, shift), bound);
+		feeds |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(feed))} << i;
+		out |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(feed, above)))} << i;
+	}
+#else
+	for (size_t i = 0; i < scan_block; i++) {
+		unsigned char c = block[i];
+		feeds |= uint64_t{c == '\n'} << i;
+		out |= uint64_t{c != '\n' && (c < first || c > last)} << i;
+	}
+#endif
+	*line_feeds = feeds;
+	*outside = out;
+}
+
+// The bit counts of a mask that isn't 0. A 32-bit target counts each half
+// on its own, as it would call a helper for a 64-bit count.
+constexpr bool wide_registers = sizeof(size_t) >= sizeof(uint64_t);
+
+size_t lowest_bit(uint64_t bits)
+{
+	if constexpr (wide_registers)
+		return __builtin_ctzll(bits);
+	uint32_t low = static_cast<uint32_t>(bits);
+	return low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<uint32_t>(bits >> 32));
+}
+
+size_t highest_bit(uint64_t bits)
+{
+	if constexpr (wide_registers)
+		return 63 - __builtin_clzll(bits);
+	uint32_t high = static_cast<uint32_t>(bits >> 32);
+	return high != 0 ? 63 - __builtin_clz(high) : 31 - __builtin_clz(static_cast<uint32_t>(bits));
+}
+
+// Takes the next block in hand, after noting where the last line of the
+// one before began. Gives false at the end of the run.
+bool next_block(piece_scan *scan)
+{
+	if (scan->line_feeds != 0)
+		scan->line_start = scan->block + highest_bit(scan->line_feeds) + 1;
+	scan->block = scan->next;
+	if (scan->block >= scan->length)
+		return false;
+	scan->next += scan_block;
+
+	classify_block(scan->text + scan->block, scan->first, scan->last, &scan->line_feeds,
+	               &scan->outside);
+	uint64_t in_run = bits_below(scan->length - scan->block);
+	scan->line_feeds &= in_run;
+	// Outside bytes of a piece already handed out don't count again.
+	size_t done = scan->resume > scan->block ? scan->resume - scan->block : 0;
+	scan->outside &= in_run & ~bits_below(done);
+	return true;
+}
+
+}  // namespace
+
+void start_piece_scan(piece_scan *scan, const char *run, size_t length, size_t limit,
+                      unsigned char first, unsigned char last)
+{
+	*scan = piece_scan{};
+	scan->text = run;
+	scan->length = length;
+	scan->limit = limit;
+	scan->first = first;
+	scan->last = last;
+}
+
+bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length)
+{
+	while (scan->outside == 0) {
+		if (!next_block(scan))
+			return false;
+	}
+	size_t bit = lowest_bit(scan->outside);
+	size_t at = scan->block + bit;
+
+	// The run starts at a piece boundary, so its pieces are cut at every
+	// limit bytes from the start of their line, or from the run's start.
+	uint64_t feeds_before = scan->line_feeds & bits_below(bit);
+	size_t line = feeds_before != 0 ? scan->block + highest_bit(feeds_before) + 1
+	                                : scan->line_start;
+	size_t begin = line + (at - line) / scan->limit * scan->limit;
+	size_t stop = begin + scan->limit < scan->length ? begin + scan->limit : scan->length;
+
+	size_t end;
+	uint64_t feeds_after = scan->line_feeds & ~bits_below(bit);
+	if (feeds_after != 0 && scan->block + lowest_bit(feeds_after) < stop) {
+		end = scan->block + lowest_bit(feeds_after) + 1;
+	} else {
+		const void *feed = memchr(scan->text + at, '\n', stop - at);
+		end = feed != nullptr ? static_cast<const char *>(feed) + 1 - scan->text : stop;
+	}
+
+	*piece = scan->text + begin;
+	*length = end - begin;
+	scan->resume = end;
+	scan->outside &= ~bits_below(end - scan->block);
+	return true;
+}
