@@ -3,6 +3,10 @@
 
 #include <string.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "file_io.h"
 
 namespace {
@@ -10,19 +14,81 @@ namespace {
 constexpr char carriage_return = '\r';
 constexpr char end_of_file_mark = 26;  // Ctrl-Z
 
+// Copies in[0, end) to out without its carriage returns, and gives the
+// end of what it wrote. out may be in itself, or before it.
+char *squeeze_bytes(char *out, const char *in, const char *end)
+{
+	for (; in < end; in++) {
+		*out = *in;
+		out += *in != carriage_return;
+	}
+	return out;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// For each mask of eight bytes, the shuffle that keeps the bytes the mask
+// leaves out and puts them first, one place a byte, and their count.
+struct squeeze_table {
+	uint64_t places[256];
+	unsigned char kept[256];
+};
+
+constexpr squeeze_table make_squeeze_table()
+{
+	squeeze_table table{};
+	for (unsigned mask = 0; mask < 256; mask++) {
+		unsigned kept = 0;
+		for (unsigned byte = 0; byte < 8; byte++) {
+			if ((mask & 1u << byte) == 0)
+				table.places[mask] |= uint64_t{byte} << 8 * kept++;
+		}
+		table.kept[mask] = kept;
+	}
+	return table;
+}
+
+constexpr squeeze_table squeeze_places = make_squeeze_table();
+
+// squeeze_bytes for the whole blocks of sixteen bytes in [*in, end), with
+// SSSE3's byte shuffle and no branch on what a block holds: most blocks of
+// DOS text hold a carriage return. Leaves *out and *in after them. A store
+// never passes the block just read, so it never hits unread text.
+__attribute__((target("ssse3"))) void squeeze_blocks(char **out, const char **in, const char *end)
+{
+	const __m128i returns = _mm_set1_epi8(carriage_return);
+	const __m128i high_half = _mm_set_epi64x(0x0808080808080808, 0);
+	char *to = *out;
+	const char *from = *in;
+	for (; end - from >= 16; from += 16) {
+		__m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+		unsigned found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, returns));
+		unsigned low = found & 0xFF, high = found >> 8;
+		__m128i places = _mm_set_epi64x(squeeze_places.places[high], squeeze_places.places[low]);
+		bytes = _mm_shuffle_epi8(bytes, _mm_add_epi8(places, high_half));
+		_mm_storel_epi64(reinterpret_cast<__m128i *>(to), bytes);
+		to += squeeze_places.kept[low];
+		_mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_unpackhi_epi64(bytes, bytes));
+		to += squeeze_places.kept[high];
+	}
+	*out = to;
+	*in = from;
+}
+#endif
+
 // Drops every carriage return from text[0, length) and gives the length
 // that is left.
 size_t drop_carriage_returns(char *text, size_t length)
 {
-	char *first = static_cast<char *>(memchr(text, carriage_return, length));
-	if (first == nullptr)
+	char *out = static_cast<char *>(memchr(text, carriage_return, length));
+	if (out == nullptr)
 		return length;
-	char *out = first;
-	for (const char *in = first; in < text + length; in++) {
-		*out = *in;
-		out += *in != carriage_return;
-	}
-	return out - text;
+	const char *in = out;
+	const char *end = text + length;
+#if defined(__x86_64__) && defined(__GNUC__)
+	if (__builtin_cpu_supports("ssse3"))
+		squeeze_blocks(&out, &in, end);
+#endif
+	return squeeze_bytes(out, in, end) - text;
 }
 
 // Reads more text behind what is left, after moving that to the front.

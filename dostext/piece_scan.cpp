@@ -113,29 +113,33 @@ bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length)
 		if (!next_block(scan))
 			return false;
 	}
-	size_t bit = lowest_bit(scan->outside);
-	size_t at = scan->block + bit;
+	uint64_t first_outside = scan->outside & -scan->outside;
+	size_t at = scan->block + lowest_bit(first_outside);
 
 	// The run starts at a piece boundary, so its pieces are cut at every
 	// limit bytes from the start of their line, or from the run's start.
-	uint64_t feeds_before = scan->line_feeds & bits_below(bit);
+	uint64_t feeds_before = scan->line_feeds & (first_outside - 1);
 	size_t line = feeds_before != 0 ? scan->block + highest_bit(feeds_before) + 1
 	                                : scan->line_start;
-	size_t begin = line + (at - line) / scan->limit * scan->limit;
+	size_t begin = line;
+	if (at - line >= scan->limit)  // rare: a long line, cut into pieces
+		begin += (at - line) / scan->limit * scan->limit;
 	size_t stop = begin + scan->limit < scan->length ? begin + scan->limit : scan->length;
 
+	// Mostly the piece ends at a line feed of the same block.
+	uint64_t feeds_after = scan->line_feeds & -first_outside;
+	uint64_t feed = feeds_after & -feeds_after;
 	size_t end;
-	uint64_t feeds_after = scan->line_feeds & ~bits_below(bit);
-	if (feeds_after != 0 && scan->block + lowest_bit(feeds_after) < stop) {
-		end = scan->block + lowest_bit(feeds_after) + 1;
+	if (feed != 0 && scan->block + lowest_bit(feed) < stop) {
+		end = scan->block + lowest_bit(feed) + 1;
+		scan->outside &= -(feed << 1);
 	} else {
-		const void *feed = memchr(scan->text + at, '\n', stop - at);
-		end = feed != nullptr ? static_cast<const char *>(feed) + 1 - scan->text : stop;
+		const void *found = memchr(scan->text + at, '\n', stop - at);
+		end = found != nullptr ? static_cast<const char *>(found) + 1 - scan->text : stop;
+		scan->outside &= ~bits_below(end - scan->block);
 	}
-
 	*piece = scan->text + begin;
 	*length = end - begin;
 	scan->resume = end;
-	scan->outside &= ~bits_below(end - scan->block);
 	return true;
 }
