@@ -24,6 +24,8 @@ int split_command_tail(const char *tail, size_t length, char *text, char **argv,
 
 	for (size_t i = 0; i < length; i++) {
 		char c = tail[i];
+		if (c == '\0')  // it would end any argument it stood in
+			break;
 		if (c == '\\' && i + 1 < length && tail[i + 1] == '"') {
 			*out++ = '"';
 			i++;

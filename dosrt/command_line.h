@@ -9,7 +9,8 @@
 // progress and opens or closes a quoted part, whose blanks and tabs belong
 // to the argument, and a quote left open runs to the end; a backslash
 // directly before a double quote stands for a double quote. An argument is
-// never empty, so an empty pair of quotes yields none.
+// never empty, so an empty pair of quotes yields none. A byte 0 ends the
+// tail.
 //
 // The arguments go to text, each ended by a NUL, which needs length + 1
 // bytes; pointers to them go to argv, at most max_args of them, followed

@@ -45,6 +45,8 @@ TEST(SplitCommandTail, Table)
 		{" a\\b \\", {"a\\b", "\\"}},
 		{" a\\\\\"b c\"", {"a\\\"b", "c"}},
 		{" \xe9t\xe9", {"\xe9t\xe9"}},
+		{std::string(" ab\0cd ef", 9), {"ab"}},
+		{std::string(" \0x", 3), {}},
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(split(c.tail), c.expected) << '[' << c.tail << ']';

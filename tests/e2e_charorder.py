@@ -6,11 +6,14 @@ usage: e2e_charorder.py CHARORDER
 """
 import os
 import random
+import shlex
 import subprocess
 import sys
 import unittest
 
 CHARORDER = None  # set from the command line
+# A command to run each charorder under, such as valgrind.
+WRAPPER = shlex.split(os.environ.get("TEST_WRAPPER", ""))
 
 USAGE = b"\nform: charorder STRING\n"
 HIGH = bytes(range(255, 127, -1))
@@ -36,14 +39,14 @@ class Charorder(unittest.TestCase):
     def test_cases(self):
         for what, args, out, status in self.CASES:
             with self.subTest(what):
-                run = subprocess.run([CHARORDER, *args], capture_output=True, timeout=60)
+                run = subprocess.run([*WRAPPER, CHARORDER, *args], capture_output=True, timeout=300)
                 self.assertEqual((run.stdout, run.returncode, run.stderr), (out, status, b""))
 
     def test_output_that_cant_be_written(self):
         with open("/dev/full", "wb") as full:
-            run = subprocess.run([CHARORDER, "abc"], stdout=full, stderr=subprocess.PIPE)
+            run = subprocess.run([*WRAPPER, CHARORDER, "abc"], stdout=full, stderr=subprocess.PIPE)
             self.assertEqual((run.returncode, run.stderr), (1, b"Cannot write output!\n"))
-            usage = subprocess.run([CHARORDER], stdout=full, stderr=subprocess.PIPE)
+            usage = subprocess.run([*WRAPPER, CHARORDER], stdout=full, stderr=subprocess.PIPE)
             self.assertEqual(usage.returncode, 2)
 
 

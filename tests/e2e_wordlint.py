@@ -6,12 +6,16 @@ usage: e2e_wordlint.py WORDLINT
 """
 import os
 import random
+import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
 WORDLINT = None  # set from the command line
+# A command to run each wordlint under, such as valgrind.
+WRAPPER = shlex.split(os.environ.get("TEST_WRAPPER", ""))
 
 OPEN_FAILED = b"\a\a\aCannot open Wordfile!"
 READ_FAILED = b"\a\a\aCannot read Wordfile!"
@@ -51,12 +55,12 @@ class WordlintTest(unittest.TestCase):
             f.write(data)
         return path
 
-    def run_wordlint(self, *args, stdout=subprocess.PIPE):
-        return subprocess.run([WORDLINT, *args], cwd=self.dir, stdout=stdout,
-                              stderr=subprocess.PIPE, timeout=60)
+    def run_wordlint(self, *args, stdout=subprocess.PIPE, user=(), program=None):
+        return subprocess.run([*user, *WRAPPER, program or WORDLINT, *args], cwd=self.dir,
+                              stdout=stdout, stderr=subprocess.PIPE, timeout=300)
 
-    def check(self, args, out, status, err=b""):
-        run = self.run_wordlint(*args)
+    def check(self, args, out, status, err=b"", **how):
+        run = self.run_wordlint(*args, **how)
         self.assertEqual(run.stdout, out)
         self.assertEqual(run.returncode, status)
         self.assertEqual(run.stderr, err)
@@ -128,6 +132,19 @@ class CommandLine(WordlintTest):
     def test_directory(self):
         os.mkdir(os.path.join(self.dir, "words"))
         self.check(["words"], heading(b"words") + OPEN_FAILED, 3)
+
+    def test_unreadable_file(self):
+        path = self.write("secret.lst", b"Secret\n")
+        os.chmod(path, 0)
+        user = ()
+        if os.geteuid() == 0:
+            # Root reads any file: the case wants a user who may not. The
+            # program and the folder are made theirs to reach.
+            user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+            os.chmod(self.dir, 0o755)
+        program = shutil.copy(WORDLINT, self.dir)
+        self.check(["secret.lst"], heading(b"secret.lst") + OPEN_FAILED, 3,
+                   user=user, program=program)
 
     def test_read_error(self):
         self.check(["/proc/self/mem"], heading(b"/proc/self/mem") + READ_FAILED, 4)

@@ -1,0 +1,157 @@
+// Fuzzes the DOS text reader, the piece scan and test_word against a plain
+// model of what they must do, written here one byte at a time: drop every
+// carriage return, stop at the first Ctrl-Z, cut into pieces of at most 59
+// bytes ending after a line feed, and call a piece bad when any byte is
+// outside a to z, line feed and carriage return.
+//
+// The file comes from memory through the reader's file services, in reads
+// of sizes the input picks, small and odd, and may fail at the read it
+// picks; the buffer's size is picked too. So every boundary of the buffer,
+// of the reads and of the scan's blocks is crossed.
+#include <stdint.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dostext.h"
+#include "file_io.h"
+
+int test_word(const char *piece, size_t length);
+
+namespace {
+
+constexpr size_t piece_limit = 59;
+
+// The file as the reader's file services serve it.
+struct served_file {
+	std::string bytes;
+	size_t offset;
+	uint32_t random;      // picks the size of each read
+	size_t largest_read;
+	int reads, failing_read;  // failing_read 0: none fails
+	bool failed, read_after_end_mark;
+} served;
+
+uint32_t next_random()
+{
+	served.random = served.random * 1103515245 + 12345;
+	return served.random >> 16;
+}
+
+void check(bool condition)
+{
+	if (!condition)
+		abort();
+}
+
+}  // namespace
+
+int file_open_read(const char *)
+{
+	return 3;
+}
+
+long file_read(int, char *buffer, size_t size)
+{
+	check(!served.failed);
+	if (served.bytes.find('\x1a') < served.offset)
+		served.read_after_end_mark = true;
+	if (++served.reads == served.failing_read) {
+		served.failed = true;
+		return -1;
+	}
+	size_t n = 1 + next_random() % served.largest_read;
+	n = std::min({n, size, served.bytes.size() - served.offset});
+	served.bytes.copy(buffer, n, served.offset);
+	served.offset += n;
+	return n;
+}
+
+int file_close(int)
+{
+	return 0;
+}
+
+namespace {
+
+struct pieces {
+	std::string text;
+	std::vector<std::string> bad;
+	bool operator==(const pieces &o) const { return text == o.text && bad == o.bad; }
+};
+
+// What the reader must hand out of bytes: all of them, or, when a read
+// failed after them, only their whole pieces.
+pieces model(const std::string &bytes, bool whole_only)
+{
+	pieces out;
+	std::string piece;
+	auto end_piece = [&] {
+		bool bad = false;
+		for (unsigned char c : piece)
+			bad |= !((c >= 'a' && c <= 'z') || c == '\n' || c == '\r');
+		check(test_word(piece.data(), piece.size()) == !bad);
+		out.text += piece;
+		if (bad)
+			out.bad.push_back(piece);
+		piece.clear();
+	};
+	for (char c : bytes) {
+		if (c == '\x1a') {
+			whole_only = false;
+			break;
+		}
+		if (c == '\r')
+			continue;
+		piece += c;
+		if (c == '\n' || piece.size() == piece_limit)
+			end_piece();
+	}
+	if (!piece.empty() && !whole_only)
+		end_piece();
+	return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	if (size < 4)
+		return 0;
+	size_t buffer_size = piece_limit + 1 + scan_block + data[0] % 128;
+	served = served_file{};
+	served.failing_read = data[1] % 8 == 0 ? data[1] / 8 : 0;
+	served.random = data[2];
+	served.largest_read = 1 + data[3] % 100;
+	served.bytes.assign(reinterpret_cast<const char *>(data) + 4, size - 4);
+
+	std::vector<char> buffer(buffer_size);
+	text_file file;
+	check(open_text_file(&file, "WORD.LST", buffer.data(), buffer.size()));
+	pieces got;
+	const char *run;
+	size_t length;
+	int result;
+	while ((result = read_pieces(&file, piece_limit, &run, &length)) > 0) {
+		check(length > 0);
+		got.text.append(run, length);
+		piece_scan scan;
+		start_piece_scan(&scan, run, length, piece_limit, 'a', 'z');
+		const char *piece;
+		size_t piece_length;
+		while (next_piece_outside(&scan, &piece, &piece_length)) {
+			check(piece_length > 0 && piece_length <= piece_limit);
+			check(test_word(piece, piece_length) == 0);
+			got.bad.emplace_back(piece, piece_length);
+		}
+	}
+	check(close_text_file(&file) == 0);
+
+	check((result < 0) == served.failed);
+	check(!served.read_after_end_mark);
+	check(got == model(served.bytes.substr(0, served.failed ? served.offset : std::string::npos),
+	                   served.failed));
+	return 0;
+}
