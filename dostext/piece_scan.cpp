@@ -38,9 +38,9 @@ void classify_block(const char *block, unsigned char first, unsigned char last,
 	for (size_t i = 0; i < scan_block; i += 16) {
 		__m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + i));
 		__m128i feed = _mm_cmpeq_epi8(bytes, line_feed);
-		__m128i above = _mm_cmpgt_epi8(_mm_add_epi8(bytes, shift), bound);
+		__m128i beyond = _mm_cmpgt_epi8(_mm_add_epi8(bytes, shift), bound);
 		feeds |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(feed))} << i;
-		out |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(feed, above)))} << i;
+		out |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(feed, beyond)))} << i;
 	}
 #else
 	for (size_t i = 0; i < scan_block; i++) {
@@ -132,7 +132,7 @@ bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length)
 	size_t end;
 	if (feed != 0 && scan->block + lowest_bit(feed) < stop) {
 		end = scan->block + lowest_bit(feed) + 1;
-		scan->outside &= -(feed << 1);
+		scan->outside &= -(feed << 1);  // the bits above the line feed
 	} else {
 		const void *found = memchr(scan->text + at, '\n', stop - at);
 		end = found != nullptr ? static_cast<const char *>(found) + 1 - scan->text : stop;

@@ -20,9 +20,10 @@ constexpr int status_cannot_write = 1;
 constexpr int status_cannot_open = 3;
 constexpr int status_cannot_read = 4;
 
-// The bad pieces, gathered to be written in large blocks. A piece is
-// copied as a whole block, which the reader keeps readable, and the room
-// for that stays free at the end.
+// The bad pieces, gathered to be written in large blocks. Each is copied
+// as one whole scan block, which costs less than a copy of its own length:
+// the reader keeps that much readable past any piece, and the report keeps
+// that much room past its end.
 static_assert(piece_limit < scan_block, "a piece is copied as one block");
 
 struct report {
