@@ -23,8 +23,8 @@ uint64_t bits_below(size_t n)
 	return n >= scan_block ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
 }
 
-// Marks the line feeds of block[0, 64) and its bytes outside [first, last]
-// other than line feeds.
+// Marks the line feeds of block[0, 64) and, unless outside is null, its
+// bytes outside [first, last] other than line feeds.
 void classify_block(const char *block, unsigned char first, unsigned char last,
                     uint64_t *line_feeds, uint64_t *outside)
 {
@@ -40,7 +40,8 @@ void classify_block(const char *block, unsigned char first, unsigned char last,
 		__m128i feed = _mm_cmpeq_epi8(bytes, line_feed);
 		__m128i beyond = _mm_cmpgt_epi8(_mm_add_epi8(bytes, shift), bound);
 		feeds |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(feed))} << i;
-		out |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(feed, beyond)))} << i;
+		if (outside != nullptr)
+			out |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(feed, beyond)))} << i;
 	}
 #else
 	for (size_t i = 0; i < scan_block; i++) {
@@ -50,7 +51,8 @@ void classify_block(const char *block, unsigned char first, unsigned char last,
 	}
 #endif
 	*line_feeds = feeds;
-	*outside = out;
+	if (outside != nullptr)
+		*outside = out;
 }
 
 // The bit counts of a mask that isn't 0. A 32-bit target counts each half
@@ -126,18 +128,28 @@ bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length)
 		begin += (at - line) / scan->limit * scan->limit;
 	size_t stop = begin + scan->limit < scan->length ? begin + scan->limit : scan->length;
 
-	// Mostly the piece ends at a line feed of the same block.
+	// The piece ends after the first line feed from the outside byte on,
+	// or at stop. Mostly that is in this block; else, for a limit below
+	// 64, in the next.
 	uint64_t feeds_after = scan->line_feeds & -first_outside;
-	uint64_t feed = feeds_after & -feeds_after;
-	size_t end;
-	if (feed != 0 && scan->block + lowest_bit(feed) < stop) {
-		end = scan->block + lowest_bit(feed) + 1;
-		scan->outside &= -(feed << 1);  // the bits above the line feed
-	} else {
-		const void *found = memchr(scan->text + at, '\n', stop - at);
-		end = found != nullptr ? static_cast<const char *>(found) + 1 - scan->text : stop;
-		scan->outside &= ~bits_below(end - scan->block);
+	size_t end = stop;
+	if (feeds_after != 0) {
+		end = scan->block + lowest_bit(feeds_after) + 1;
+	} else if (scan->next < stop) {
+		uint64_t feeds_next;
+		classify_block(scan->text + scan->next, 0, 0, &feeds_next, nullptr);
+		if (feeds_next != 0) {
+			end = scan->next + lowest_bit(feeds_next) + 1;
+		} else if (scan->next + scan_block < stop) {
+			const char *from = scan->text + scan->next + scan_block;
+			const void *found = memchr(from, '\n', stop - (scan->next + scan_block));
+			if (found != nullptr)
+				end = static_cast<const char *>(found) + 1 - scan->text;
+		}
 	}
+	if (end > stop)
+		end = stop;
+	scan->outside &= ~bits_below(end - scan->block);
 	*piece = scan->text + begin;
 	*length = end - begin;
 	scan->resume = end;
