@@ -63,6 +63,32 @@ reading model(const std::string &bytes, size_t limit, unsigned char first, unsig
 	return r;
 }
 
+// Every run of the file, and the pieces the scan finds in them.
+reading read_file(const char *path, size_t limit, size_t size, unsigned char first = 'a',
+                  unsigned char last = 'z')
+{
+	std::vector<char> buffer(size);
+	text_file file;
+	EXPECT_TRUE(open_text_file(&file, path, buffer.data(), size));
+	reading r{"", {}, false};
+	const char *run;
+	size_t length;
+	int result;
+	while ((result = read_pieces(&file, limit, &run, &length)) > 0) {
+		EXPECT_GT(length, 0u);
+		r.text.append(run, length);
+		piece_scan scan;
+		start_piece_scan(&scan, run, length, limit, first, last);
+		const char *piece;
+		size_t piece_length;
+		while (next_piece_outside(&scan, &piece, &piece_length))
+			r.outside.emplace_back(piece, piece_length);
+	}
+	r.failed = result < 0;
+	EXPECT_EQ(close_text_file(&file), 0);
+	return r;
+}
+
 // A file of the given bytes in a folder of its own, removed afterwards.
 class TextFile : public ::testing::Test {
 protected:
@@ -85,34 +111,7 @@ protected:
 	reading read_all(size_t limit, size_t size, unsigned char first = 'a',
 	                 unsigned char last = 'z')
 	{
-		return read_path(path.c_str(), limit, size, first, last);
-	}
-
-public:
-	// Every run of the file, and the pieces the scan finds in them.
-	static reading read_path(const char *path, size_t limit, size_t size,
-	                         unsigned char first = 'a', unsigned char last = 'z')
-	{
-		std::vector<char> buffer(size);
-		text_file file;
-		EXPECT_TRUE(open_text_file(&file, path, buffer.data(), size));
-		reading r{"", {}, false};
-		const char *run;
-		size_t length;
-		int result;
-		while ((result = read_pieces(&file, limit, &run, &length)) > 0) {
-			EXPECT_GT(length, 0u);
-			r.text.append(run, length);
-			piece_scan scan;
-			start_piece_scan(&scan, run, length, limit, first, last);
-			const char *piece;
-			size_t piece_length;
-			while (next_piece_outside(&scan, &piece, &piece_length))
-				r.outside.emplace_back(piece, piece_length);
-		}
-		r.failed = result < 0;
-		EXPECT_EQ(close_text_file(&file), 0);
-		return r;
+		return read_file(path.c_str(), limit, size, first, last);
 	}
 	std::string folder, path;
 };
@@ -194,7 +193,7 @@ TEST(TextFileOpen, MissingFileAndDirectoryFail)
 
 TEST(TextFileRead, ReadErrorIsReported)
 {
-	EXPECT_EQ(TextFile::read_path("/proc/self/mem", 59, smallest_buffer),
+	EXPECT_EQ(read_file("/proc/self/mem", 59, smallest_buffer),
 	          (reading{"", {}, true}));
 }
 
