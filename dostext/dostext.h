@@ -58,7 +58,6 @@ struct piece_scan {
 	const char *text;
 	size_t length, limit;
 	size_t block;       // offset of the block in hand
-	size_t next;        // offset of the block after it
 	size_t line_start;  // where the last line before the block began
 	size_t resume;      // where the last piece handed out ended
 	uint64_t line_feeds, outside;  // one bit for each byte of the block

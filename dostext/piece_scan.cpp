@@ -75,24 +75,28 @@ size_t highest_bit(uint64_t bits)
 	return high != 0 ? 63 - __builtin_clz(high) : 31 - __builtin_clz(static_cast<uint32_t>(bits));
 }
 
+// Turns the block at scan->block into its masks: only the bytes of the run
+// count, and outside bytes of a piece already handed out don't count again.
+void load_block(piece_scan *scan)
+{
+	classify_block(scan->text + scan->block, scan->first, scan->last, &scan->line_feeds,
+	               &scan->outside);
+	uint64_t in_run = bits_below(scan->length - scan->block);
+	size_t done = scan->resume > scan->block ? scan->resume - scan->block : 0;
+	scan->line_feeds &= in_run;
+	scan->outside &= in_run & ~bits_below(done);
+}
+
 // Takes the next block in hand, after noting where the last line of the
 // one before began. Gives false at the end of the run.
 bool next_block(piece_scan *scan)
 {
 	if (scan->line_feeds != 0)
 		scan->line_start = scan->block + highest_bit(scan->line_feeds) + 1;
-	scan->block = scan->next;
+	scan->block += scan_block;
 	if (scan->block >= scan->length)
 		return false;
-	scan->next += scan_block;
-
-	classify_block(scan->text + scan->block, scan->first, scan->last, &scan->line_feeds,
-	               &scan->outside);
-	uint64_t in_run = bits_below(scan->length - scan->block);
-	scan->line_feeds &= in_run;
-	// Outside bytes of a piece already handed out don't count again.
-	size_t done = scan->resume > scan->block ? scan->resume - scan->block : 0;
-	scan->outside &= in_run & ~bits_below(done);
+	load_block(scan);
 	return true;
 }
 
@@ -107,6 +111,8 @@ void start_piece_scan(piece_scan *scan, const char *run, size_t length, size_t l
 	scan->limit = limit;
 	scan->first = first;
 	scan->last = last;
+	if (length > 0)
+		load_block(scan);
 }
 
 bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length)
@@ -132,17 +138,18 @@ bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length)
 	// or at stop. Mostly that is in this block; else, for a limit below
 	// 64, in the next.
 	uint64_t feeds_after = scan->line_feeds & -first_outside;
+	size_t next = scan->block + scan_block;
 	size_t end = stop;
 	if (feeds_after != 0) {
 		end = scan->block + lowest_bit(feeds_after) + 1;
-	} else if (scan->next < stop) {
+	} else if (next < stop) {
 		uint64_t feeds_next;
-		classify_block(scan->text + scan->next, 0, 0, &feeds_next, nullptr);
+		classify_block(scan->text + next, 0, 0, &feeds_next, nullptr);
 		if (feeds_next != 0) {
-			end = scan->next + lowest_bit(feeds_next) + 1;
-		} else if (scan->next + scan_block < stop) {
-			const char *from = scan->text + scan->next + scan_block;
-			const void *found = memchr(from, '\n', stop - (scan->next + scan_block));
+			end = next + lowest_bit(feeds_next) + 1;
+		} else if (next + scan_block < stop) {
+			const char *from = scan->text + next + scan_block;
+			const void *found = memchr(from, '\n', stop - (next + scan_block));
 			if (found != nullptr)
 				end = static_cast<const char *>(found) + 1 - scan->text;
 		}
