@@ -3,7 +3,9 @@
 
 #include <string.h>
 
+// x86-64 hosts may have SSSE3's byte shuffle, chosen at run time.
 #if defined(__x86_64__) && defined(__GNUC__)
+#define SHUFFLE_SQUEEZE 1
 #include <immintrin.h>
 #endif
 
@@ -25,7 +27,7 @@ char *squeeze_bytes(char *out, const char *in, const char *end)
 	return out;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#ifdef SHUFFLE_SQUEEZE
 // For each mask of eight bytes, the shuffle that keeps the bytes the mask
 // leaves out and puts them first, one place a byte, and their count.
 struct squeeze_table {
@@ -84,7 +86,7 @@ size_t drop_carriage_returns(char *text, size_t length)
 		return length;
 	const char *in = out;
 	const char *end = text + length;
-#if defined(__x86_64__) && defined(__GNUC__)
+#ifdef SHUFFLE_SQUEEZE
 	if (__builtin_cpu_supports("ssse3"))
 		squeeze_blocks(&out, &in, end);
 #endif

@@ -3,8 +3,8 @@
 // The run is read in blocks of 64 bytes, each turned into two bit masks:
 // its line feeds and its bytes outside the range. Only the bits of the
 // outside bytes are visited; the line feeds around one give the piece it
-// lies in. A run of good words thus costs a few instructions a block, and
-// nothing is done byte by byte.
+// lies in. With SSE2 a run of good words thus costs a few instructions a
+// block, and nothing is done byte by byte.
 #include "dostext.h"
 
 #include <string.h>
