@@ -105,6 +105,38 @@ def status_ladder():
     return ("\r\n".join(lines) + "\r\n").encode()
 
 
+def run_under_dos(drive, command_lines):
+    """Runs each command line in one DOSBox start, with the folder drive as
+    C: and the current folder, and gives for each its output (as DOS wrote
+    it, CR LF line ends and all) and its exit status, or None for a status
+    that was never recorded. Leaves its own files on the drive: RUN.BAT,
+    STATUS.BAT, STATUS.TXT and the outputs On.TXT."""
+    with open(os.path.join(drive, "STATUS.BAT"), "wb") as f:
+        f.write(status_ladder())
+    # The redirection comes first: DOSBox would take a '>' after an open
+    # quote for part of the arguments.
+    batch = []
+    for n, line in enumerate(command_lines):
+        batch += [b">O%d.TXT " % n + line, b"CALL STATUS.BAT %d" % n]
+    with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
+        f.write(b"\r\n".join(batch + [b"exit"]) + b"\r\n")
+
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    subprocess.run(["dosbox", "-conf", CONFIG, "-noconsole", "-c", "mount c " + drive,
+                    "-c", "c:", "-c", "RUN.BAT"], cwd=drive, env=env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=300, check=True)
+
+    with open(os.path.join(drive, "STATUS.TXT"), "rb") as f:
+        statuses = dict(line.split() for line in f.read().decode().splitlines())
+    results = []
+    for n in range(len(command_lines)):
+        with open(os.path.join(drive, "O%d.TXT" % n), "rb") as f:
+            status = statuses.get(str(n))
+            results.append((f.read(), None if status is None else int(status)))
+    return results
+
+
 class UnderDos(unittest.TestCase):
     def test_cases(self):
         files = dict(FILES)
@@ -117,29 +149,10 @@ class UnderDos(unittest.TestCase):
                 os.mkdir(os.path.join(drive, name))
             for image in ("WORDLINT.COM", "CHARORDE.COM"):
                 shutil.copy(os.path.join(IMAGES, image), drive)
-            with open(os.path.join(drive, "STATUS.BAT"), "wb") as f:
-                f.write(status_ladder())
-            # The redirection comes first: DOSBox would take a '>' after an
-            # open quote for part of the arguments.
-            batch = []
-            for n, (_, line, _, _) in enumerate(cases):
-                batch += [b">O%d.TXT " % n + line, b"CALL STATUS.BAT %d" % n]
-            with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
-                f.write(b"\r\n".join(batch + [b"exit"]) + b"\r\n")
-
-            env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-            subprocess.run(["dosbox", "-conf", CONFIG, "-noconsole", "-c", "mount c " + drive,
-                            "-c", "c:", "-c", "RUN.BAT"], cwd=drive, env=env,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           timeout=300, check=True)
-
-            with open(os.path.join(drive, "STATUS.TXT"), "rb") as f:
-                statuses = dict(line.split() for line in f.read().decode().splitlines())
-            for n, (what, line, out, status) in enumerate(cases):
-                with self.subTest(what, command=line):
-                    with open(os.path.join(drive, "O%d.TXT" % n), "rb") as f:
-                        self.assertEqual(f.read(), out.replace(b"\n", b"\r\n"))
-                    self.assertEqual(statuses.get(str(n)), str(status))
+            results = run_under_dos(drive, [line for _, line, _, _ in cases])
+        for (what, line, out, status), result in zip(cases, results):
+            with self.subTest(what, command=line):
+                self.assertEqual(result, (out.replace(b"\n", b"\r\n"), status))
 
 
 if __name__ == "__main__":

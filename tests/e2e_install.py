@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Installing and packaging: the installed programs run, the man pages are
-where man looks for them and render without warnings, the Debian package
-holds just the host programs and their man pages, and the DOS ZIP just the
-DOS programs and a README in DOS text, all with 8.3 names.
+"""Installing and packaging: an install writes the host programs, their
+man pages and documents under bin/ and share/ and nothing else, whatever
+the build was configured with; the man pages render without warnings; the
+Debian package holds just what an install writes and lintian finds no
+error or warning in it; the DOS package, when the DOS programs are built,
+is a FreeDOS package in 8.3 names whose programs run from it under DOSBox.
 
-usage: e2e_install.py BUILD_DIR SOURCE_DIR CMAKE CPACK
+usage: e2e_install.py BUILD_DIR SOURCE_DIR CMAKE CPACK VERSION dos|no-dos
 """
 import gzip
+import io
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -15,19 +19,47 @@ import tempfile
 import unittest
 import zipfile
 
-BUILD, SOURCE, CMAKE, CPACK = (None,) * 4  # set from the command line
+import e2e_dos
+
+BUILD, SOURCE, CMAKE, CPACK, VERSION, DOS = (None,) * 6  # set from the command line
 
 MAN_PAGES = ["wordlint.1", "charorder.1"]
+INSTALLED = ["bin/charorder", "bin/wordlint",
+             "share/doc/wordtools/changelog.gz", "share/doc/wordtools/copyright",
+             "share/man/man1/charorder.1.gz", "share/man/man1/wordlint.1.gz"]
+DOS_PACKAGE = ["APPINFO/WORDTOOL.LSM", "BIN/CHARORDE.COM", "BIN/WORDLINT.COM",
+               "DOC/WORDTOOL/LICENSE.TXT", "DOC/WORDTOOL/README.TXT",
+               "SOURCE/WORDTOOL/SOURCES.ZIP"]
+DOS_TEXTS = ["APPINFO/WORDTOOL.LSM", "DOC/WORDTOOL/LICENSE.TXT", "DOC/WORDTOOL/README.TXT"]
+LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
+              "Maintained-by", "Platforms", "Copying-policy"]
+SHORT_NAME = re.compile(r"[A-Z0-9_~-]{1,8}(\.[A-Z0-9_~-]{1,3})?")
 
 
 def run(*command, **how):
     return subprocess.run(command, check=True, capture_output=True, timeout=300, **how)
 
 
+def files_under(folder):
+    return sorted(os.path.relpath(os.path.join(top, name), folder).replace(os.sep, "/")
+                  for top, _, names in os.walk(folder) for name in names)
+
+
+def licence_terms():
+    """LICENSE from the paragraph after its copyright line on."""
+    with open(os.path.join(SOURCE, "LICENSE")) as f:
+        return f.read().split("\n\n", 2)[2]
+
+
+def is_dos_text(data):
+    return data.endswith(b"\r\n") and data.count(b"\n") == data.count(b"\r\n")
+
+
 class Install(unittest.TestCase):
-    def test_installed_programs_and_man_pages(self):
+    def test_installed_tree(self):
         with tempfile.TemporaryDirectory() as prefix:
-            run(CMAKE, "--install", BUILD, "--prefix", prefix, "--component", "host")
+            run(CMAKE, "--install", BUILD, "--prefix", prefix)
+            self.assertEqual(files_under(prefix), INSTALLED)
             with open(os.path.join(prefix, "word.lst"), "wb") as f:
                 f.write(b"good\nBad\n")
             wordlint = subprocess.run([os.path.join(prefix, "bin", "wordlint")], cwd=prefix,
@@ -40,6 +72,18 @@ class Install(unittest.TestCase):
                 with gzip.open(os.path.join(prefix, "share", "man", "man1", page + ".gz")) as f:
                     with open(os.path.join(SOURCE, "man", page), "rb") as source:
                         self.assertEqual(f.read(), source.read())
+            with open(os.path.join(prefix, "share", "doc", "wordtools", "copyright")) as f:
+                copyright = f.read()
+        # Debian's machine-readable form: the licence's terms as the
+        # continuation lines of its License field.
+        header, files = copyright.split("\n\n")
+        self.assertTrue(header.startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        fields = files.split("\nLicense: Expat\n")
+        self.assertEqual(fields[0], "Files: *\nCopyright: 2026 the wordtools authors")
+        terms = [line[1:] for line in fields[1].splitlines()]
+        self.assertEqual("\n".join("" if line == "." else line for line in terms) + "\n",
+                         licence_terms())
 
     @unittest.skipUnless(shutil.which("groff") and shutil.which("mandoc"), "groff and mandoc")
     def test_man_pages_render_without_warnings(self):
@@ -60,26 +104,77 @@ class Packages(unittest.TestCase):
 
     def test_debian_package(self):
         with tempfile.TemporaryDirectory() as folder:
-            listing = run("dpkg-deb", "-c", self.cpack("DEB", folder)).stdout.decode()
+            package = self.cpack("DEB", folder)
+            listing = run("dpkg-deb", "-c", package).stdout.decode()
             files = sorted(line.split()[-1] for line in listing.splitlines()
                            if not line.endswith("/"))
-            self.assertEqual(files, ["./usr/bin/charorder", "./usr/bin/wordlint",
-                                     "./usr/share/man/man1/charorder.1.gz",
-                                     "./usr/share/man/man1/wordlint.1.gz"])
+            self.assertEqual(files, ["./usr/" + name for name in INSTALLED])
+            self.assertIsNotNone(shutil.which("lintian"), "lintian is not installed")
+            lintian = subprocess.run(["lintian", package], capture_output=True, timeout=300)
+        found = [line for line in lintian.stdout.decode().splitlines()
+                 if line.startswith(("E:", "W:"))]
+        self.assertEqual(found, [])
+        self.assertEqual(lintian.returncode, 0, lintian.stderr.decode())
 
-    def test_dos_zip(self):
-        if not os.path.isdir(os.path.join(BUILD, "dos")):
-            self.skipTest("the DOS programs are not built")
+    def test_dos_package(self):
+        if DOS != "dos":
+            self.skipTest("the build makes no DOS programs")
         with tempfile.TemporaryDirectory() as folder:
-            with zipfile.ZipFile(self.cpack("ZIP", folder)) as archive:
-                self.assertEqual(sorted(archive.namelist()),
-                                 ["CHARORDE.COM", "README.TXT", "WORDLINT.COM"])
-                readme = archive.read("README.TXT")
-        self.assertEqual(readme.count(b"\n"), readme.count(b"\r\n"))
-        self.assertTrue(readme.endswith(b"\r\n"))
+            package = self.cpack("ZIP", folder)
+            # FreeDOS takes a package's name from its ZIP.
+            self.assertEqual(os.path.basename(package).upper(), "WORDTOOL.ZIP")
+            tree = os.path.join(folder, "tree")
+            with zipfile.ZipFile(package) as archive:
+                archive.extractall(tree)
+            self.assertEqual(files_under(tree), DOS_PACKAGE)
+            for name in DOS_PACKAGE:
+                for part in name.split("/"):
+                    self.assertRegex(part, SHORT_NAME, name)
+            texts = {}
+            for name in DOS_TEXTS:
+                with open(os.path.join(tree, name), "rb") as f:
+                    texts[name] = f.read()
+                self.assertTrue(is_dos_text(texts[name]), name)
+            self.check_entry(texts["APPINFO/WORDTOOL.LSM"].decode("ascii"))
+            with open(os.path.join(SOURCE, "LICENSE"), "rb") as f:
+                self.assertEqual(texts["DOC/WORDTOOL/LICENSE.TXT"], f.read().replace(b"\n", b"\r\n"))
+            self.check_sources(os.path.join(tree, "SOURCE", "WORDTOOL", "SOURCES.ZIP"))
+
+            with open(os.path.join(tree, "WORD.LST"), "wb") as f:
+                f.write(b"apple\r\nPear\r\n")
+            results = e2e_dos.run_under_dos(tree, [b"BIN\\WORDLINT.COM", b"BIN\\CHARORDE.COM Banana"])
+        self.assertEqual(results, [
+            (b"The following words test bad in the file word.lst:\r\nPear\r\n\r\n", 0),
+            (b"Baaann\r\n", 0)])
+
+    def check_entry(self, entry):
+        """An LSM entry: Begin3, the fields in their order, End."""
+        lines = entry.splitlines()
+        self.assertEqual((lines[0], lines[-1]), ("Begin3", "End"))
+        fields = [line.split(":", 1) for line in lines[1:-1]]
+        self.assertEqual([name for name, _ in fields], LSM_FIELDS)
+        values = {name: value.strip() for name, value in fields}
+        self.assertTrue(all(values.values()), values)
+        self.assertEqual(values["Version"], VERSION)
+        self.assertRegex(values["Entered-date"], r"^\d{4}-\d\d-\d\d$")
+        self.assertEqual((values["Platforms"], values["Copying-policy"]), ("DOS", "MIT"))
+
+    def check_sources(self, path):
+        """The sources: each file that git tracks, as the tree holds it, and
+        nothing more."""
+        with zipfile.ZipFile(path) as archive:
+            names = sorted(archive.namelist())
+            for name in ("CMakeLists.txt", "LICENSE", "wordlint/wordlint.cpp",
+                         "charorder/charorder.cpp", "dosrt/toolchain.cmake"):
+                with open(os.path.join(SOURCE, name), "rb") as f:
+                    self.assertEqual(archive.read(name), f.read(), name)
+        if not os.path.exists(os.path.join(SOURCE, ".git")):
+            return  # a tree from a tarball: nothing to compare the list with
+        tracked = run("git", "-C", SOURCE, "ls-files", "-z").stdout.decode().split("\0")
+        self.assertEqual(names, sorted(name for name in tracked if name))
 
 
 if __name__ == "__main__":
-    BUILD, SOURCE, CMAKE, CPACK = sys.argv[1:5]
-    del sys.argv[1:5]
+    BUILD, SOURCE, CMAKE, CPACK, VERSION, DOS = sys.argv[1:7]
+    del sys.argv[1:7]
     unittest.main(verbosity=2)

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 command -v valgrind >/dev/null || { apt-get update && apt-get install -y valgrind; }
 
 memcheck="valgrind --quiet --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite"
-cmake -S . -B build-memcheck -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+jobs=${JOBS:-$(nproc)}
+cmake -S . -B build-memcheck -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
 	"-DCMAKE_CROSSCOMPILING_EMULATOR=${memcheck// /;}"
-cmake --build build-memcheck -j "$(nproc)"
-TEST_WRAPPER=$memcheck ctest --test-dir build-memcheck --output-on-failure -j "$(nproc)"
+cmake --build build-memcheck -j "$jobs"
+TEST_WRAPPER=$memcheck ctest --test-dir build-memcheck --output-on-failure -j "$jobs"

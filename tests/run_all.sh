@@ -1,21 +1,46 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test:
-#   1. the release build with the DOS programs, whose tests run under DOSBox;
+# The test command: installs what the tests need, builds everything and
+# runs every test:
+#   1. the release build with the DOS programs, whose tests run under
+#      DOSBox, and the packages, checked with lintian. It is configured as
+#      a distribution's package build would be, with Debian's build flags
+#      and -fcf-protection, on the command line and in the environment:
+#      the DOS programs, built with flags of their own, must not get them;
 #   2. the host's tests built with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the host's tests under valgrind's memcheck;
 #   4. a short run of each fuzz target, so that one that no longer builds or
 #      fails at once is caught (tests/fuzz/run.sh runs them longer).
+# The packages that are missing are installed with apt-get, through sudo
+# when not run as root. JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+export JOBS=${JOBS:-$(nproc)}
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_DOS=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+packages=(cmake make g++ libgtest-dev python3 dosbox valgrind clang libclang-rt-14-dev
+	dpkg-dev file lintian git groff-base mandoc)
+missing=()
+for package in "${packages[@]}"; do
+	[[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
+		missing+=("$package")
+done
+if ((${#missing[@]})); then
+	as_root=()
+	((EUID == 0)) || as_root=(sudo)
+	"${as_root[@]}" apt-get update
+	"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_DOS=OFF
-cmake --build build-sanitize -j "$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+cxxflags="$(dpkg-buildflags --get CXXFLAGS) -fcf-protection"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_DOS=ON \
+	-DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
+CXXFLAGS=$cxxflags LDFLAGS=$ldflags cmake --build build -j "$JOBS"
+ctest --test-dir build --output-on-failure -j "$JOBS"
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DSANITIZE=ON \
+	-DBUILD_DOS=OFF
+cmake --build build-sanitize -j "$JOBS"
+ctest --test-dir build-sanitize --output-on-failure -j "$JOBS"
 
 tests/memcheck.sh
 

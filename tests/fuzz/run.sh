@@ -11,7 +11,7 @@ cd "$(dirname "$0")/../.."
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	-DFUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_reader fuzz_command_line
+cmake --build build-fuzz -j "${JOBS:-$(nproc)}" --target fuzz_reader fuzz_command_line
 
 for target in reader command_line; do
 	found=build-fuzz/corpus/$target
