@@ -108,8 +108,8 @@ def status_ladder():
 def run_under_dos(drive, command_lines):
     """Runs each command line in one DOSBox start, with the folder drive as
     C: and the current folder, and gives for each its output (as DOS wrote
-    it, CR LF line ends and all) and its exit status, or None for a status
-    that was never recorded. Leaves its own files on the drive: RUN.BAT,
+    it, CR LF line ends and all) and its exit status, either None where it
+    was never recorded. Leaves its own files on the drive: RUN.BAT,
     STATUS.BAT, STATUS.TXT and the outputs On.TXT."""
     with open(os.path.join(drive, "STATUS.BAT"), "wb") as f:
         f.write(status_ladder())
@@ -127,14 +127,16 @@ def run_under_dos(drive, command_lines):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    timeout=300, check=True)
 
-    with open(os.path.join(drive, "STATUS.TXT"), "rb") as f:
-        statuses = dict(line.split() for line in f.read().decode().splitlines())
-    results = []
-    for n in range(len(command_lines)):
-        with open(os.path.join(drive, "O%d.TXT" % n), "rb") as f:
-            status = statuses.get(str(n))
-            results.append((f.read(), None if status is None else int(status)))
-    return results
+    def read(name):
+        path = os.path.join(drive, name)
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    statuses = dict(line.split() for line in (read("STATUS.TXT") or b"").decode().splitlines())
+    return [(read("O%d.TXT" % n), int(statuses[str(n)]) if str(n) in statuses else None)
+            for n in range(len(command_lines))]
 
 
 class UnderDos(unittest.TestCase):
