@@ -20,7 +20,11 @@ SECTIONS
 		*(.bss .bss.* COMMON)
 		__bss_end = .;
 	}
-	/* Leave the stack at least 8 KiB below the top of the segment. */
-	ASSERT(__bss_end <= 0xE000, "image and .bss too large for one segment")
+	/* The stack takes what is left of the segment above .bss, at least
+	   stack_reserve bytes (set by the build, which also bounds each
+	   function's frame by it). The start-up checks that DOS gave the
+	   program that much memory. */
+	ASSERT(__bss_end + stack_reserve <= 0x10000, "image and .bss too large for one segment")
+	memory_paragraphs = (__bss_end + stack_reserve + 15) / 16;
 	/DISCARD/ : { *(.eh_frame .eh_frame_hdr .comment .note .note.*) }
 }

@@ -1,4 +1,4 @@
-// Splitting the DOS command tail into the argument vector.
+// The DOS command line, split into the argument vector.
 #include "command_line.h"
 
 int split_command_tail(const char *tail, size_t length, char *text, char **argv, int max_args)
@@ -41,4 +41,19 @@ int split_command_tail(const char *tail, size_t length, char *text, char **argv,
 	end_argument();
 	argv[count] = nullptr;
 	return count;
+}
+
+int split_program_arguments(const char *psp, char *text, char **argv)
+{
+	const char *tail = psp + tail_offset;
+	size_t length = static_cast<unsigned char>(psp[tail_length_offset]);
+	if (length > tail_max)
+		length = tail_max;
+	for (size_t i = 0; i < length; i++) {
+		if (tail[i] == '\r') {
+			length = i;
+			break;
+		}
+	}
+	return split_command_tail(tail, length, text, argv, tail_max_args);
 }

@@ -2,12 +2,18 @@
 #ifndef DOSRT_DOS_H
 #define DOSRT_DOS_H
 
+#include <stdint.h>
+
+// Wide enough for a pointer in DX: on DOS that is a 16-bit offset, on the
+// host, where the tests run the runtime against a fake DOS, a 64-bit
+// address.
 struct dos_registers {
-	unsigned ax, bx, cx, dx;
+	uintptr_t ax, bx, cx, dx;
 };
 
 // Calls int 21h with the registers, and leaves in them what DOS hands
 // back. Gives false when DOS sets the carry flag, its sign of failure.
+#ifdef DOS_TARGET
 inline bool call_dos(dos_registers &r)
 {
 	bool carry;
@@ -21,6 +27,9 @@ inline bool call_dos(dos_registers &r)
 	r.dx &= 0xFFFF;
 	return !carry;
 }
+#else
+bool call_dos(dos_registers &r);
+#endif
 
 // The functions of int 21h that the runtime uses, for AH.
 enum dos_function : unsigned {
@@ -37,7 +46,8 @@ inline unsigned dos_ax(dos_function function, unsigned al = 0)
 	return function << 8 | (al & 0xFF);
 }
 
-// Start-up of the streams: whether standard output is a character device.
+// Starts standard output and standard error afresh, and asks DOS whether
+// standard output is a character device.
 void open_streams();
 
 #endif

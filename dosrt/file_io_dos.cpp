@@ -12,14 +12,14 @@ constexpr size_t read_max = 0x8000;  // a read's count is 16 bits wide
 
 int file_open_read(const char *name)
 {
-	dos_registers r = {dos_ax(dos_open, access_read), 0, 0, reinterpret_cast<unsigned>(name)};
+	dos_registers r = {dos_ax(dos_open, access_read), 0, 0, reinterpret_cast<uintptr_t>(name)};
 	return call_dos(r) ? static_cast<int>(r.ax) : -1;
 }
 
 long file_read(int handle, char *buffer, size_t size)
 {
 	dos_registers r = {dos_ax(dos_read), static_cast<unsigned>(handle),
-	                   size < read_max ? size : read_max, reinterpret_cast<unsigned>(buffer)};
+	                   size < read_max ? size : read_max, reinterpret_cast<uintptr_t>(buffer)};
 	return call_dos(r) ? static_cast<long>(r.ax) : -1;
 }
 

@@ -11,13 +11,26 @@ int main(int argc, char *argv[]);
 // The program segment prefix, at offset 0 (the linker script places it).
 extern "C" const char program_segment_prefix[0x100];
 
-// The entry, first in the image: the code is 32-bit code, so the high half
-// of ESP must be clear, and DOS leaves the memory of .bss as it found it.
+// The entry, first in the image. When little memory is free, DOS may give
+// the program a block smaller than the segment, with the stack at its top:
+// then the stack would lie over .bss, so before anything is stored the
+// entry checks that the block holds the image, .bss and the stack's
+// reserve (memory_paragraphs, from the linker script), and else ends with
+// DOS's status for too little memory. Offset 2 of the program segment
+// prefix holds the segment just past the block.
+//
+// Then: the code is 32-bit code, so the high half of ESP must be clear,
+// and DOS leaves the memory of .bss as it found it.
 asm(R"(
 	.pushsection .text.start, "ax", @progbits
 	.globl _start
 _start:
 	cld
+	movw program_segment_prefix + 2, %dx
+	movw %cs, %ax
+	subw %ax, %dx
+	cmpw $memory_paragraphs, %dx
+	jb not_enough_memory
 	movzwl %sp, %esp
 	movw $__bss_start, %di
 	movw $__bss_end, %cx
@@ -25,40 +38,33 @@ _start:
 	xorb %al, %al
 	rep stosb
 	jmp start_program
+
+not_enough_memory:
+	movw $0x4000, %ax  # write to standard output
+	movw $1, %bx
+	movw $not_enough_memory_end - not_enough_memory_text, %cx
+	movw $not_enough_memory_text, %dx
+	int $0x21
+	movw $0x4C08, %ax  # end with status 8, too little memory
+	int $0x21
+not_enough_memory_text:
+	.ascii "Not enough memory!\r\n"
+not_enough_memory_end:
 	.popsection
 )");
 
 namespace {
 
-// The command tail in the program segment prefix: a length byte, then the
-// characters, ended by a carriage return.
-constexpr size_t tail_length_offset = 0x80;
-constexpr size_t tail_offset = 0x81;
-constexpr size_t tail_max = 127;
-
-// Every argument takes a character and a separator, but the last.
-constexpr int max_args = (tail_max + 1) / 2;
-
 char arguments[tail_max + 1];
-char *argv[1 + max_args + 1];
+char *argv[1 + tail_max_args + 1];
 char program_name[] = "";
 
 }  // namespace
 
 extern "C" [[noreturn]] void start_program()
 {
-	const char *tail = program_segment_prefix + tail_offset;
-	size_t length = static_cast<unsigned char>(program_segment_prefix[tail_length_offset]);
-	if (length > tail_max)
-		length = tail_max;
-	for (size_t i = 0; i < length; i++) {
-		if (tail[i] == '\r') {
-			length = i;
-			break;
-		}
-	}
 	argv[0] = program_name;
-	int argc = 1 + split_command_tail(tail, length, arguments, argv + 1, max_args);
+	int argc = 1 + split_program_arguments(program_segment_prefix, arguments, argv + 1);
 	open_streams();
 	exit(main(argc, argv));
 }

@@ -41,7 +41,7 @@ bool write_buffer(dos_stream *stream)
 		return !stream->error;
 	}
 	dos_registers r = {dos_ax(dos_write), stream->handle, stream->used,
-	                   reinterpret_cast<unsigned>(stream->buffer)};
+	                   reinterpret_cast<uintptr_t>(stream->buffer)};
 	if (!call_dos(r) || r.ax != stream->used)
 		stream->error = true;
 	stream->used = 0;
@@ -79,7 +79,12 @@ FILE *const stderr = &error_output;
 void open_streams()
 {
 	output.handle = standard_output;
+	output.error = false;
+	output.used = 0;
 	error_output.handle = standard_error;
+	error_output.error = false;
+	error_output.used = 0;
+	// A device, or a handle DOS can't tell about, gets each call at once.
 	dos_registers r = {dos_ax(dos_ioctl, ioctl_get_device_info), standard_output, 0, 0};
 	output.buffered = call_dos(r) && (r.dx & device_info_is_device) == 0;
 }

@@ -54,6 +54,15 @@ DOS_CASES = [
     ("wordlint, a directory", b"WORDLINT WORDS", heading(b"WORDS") + OPEN_FAILED, 3),
 ]
 
+# Run with only a few KB of memory left (LOADFIX takes the rest): DOS
+# loads each program in a block smaller than its image, .bss and stack.
+LOADFIX_KB = 624
+NOT_ENOUGH_MEMORY = b"Not enough memory!\n"
+LOW_MEMORY_CASES = [
+    ("wordlint, too little memory", b"WORDLINT WORD.LST", NOT_ENOUGH_MEMORY, 8),
+    ("charorder, too little memory", b"CHARORDE abc", NOT_ENOUGH_MEMORY, 8),
+]
+
 COMMAND_LINE_MAX = 126
 UNTYPABLE = set(b'"<>|%\x7f\xff') | set(range(32))
 
@@ -105,19 +114,25 @@ def status_ladder():
     return ("\r\n".join(lines) + "\r\n").encode()
 
 
-def run_under_dos(drive, command_lines):
+def run_under_dos(drive, command_lines, low_memory_lines=()):
     """Runs each command line in one DOSBox start, with the folder drive as
-    C: and the current folder, and gives for each its output (as DOS wrote
-    it, CR LF line ends and all) and its exit status, either None where it
-    was never recorded. Leaves its own files on the drive: RUN.BAT,
-    STATUS.BAT, STATUS.TXT and the outputs On.TXT."""
+    C: and the current folder, then each of low_memory_lines with only a
+    few KB of memory left, and gives for each its output (as DOS wrote it,
+    CR LF line ends and all) and its exit status, either None where it was
+    never recorded. Leaves its own files on the drive: RUN.BAT, STATUS.BAT,
+    STATUS.TXT and the outputs On.TXT."""
     with open(os.path.join(drive, "STATUS.BAT"), "wb") as f:
         f.write(status_ladder())
     # The redirection comes first: DOSBox would take a '>' after an open
     # quote for part of the arguments.
     batch = []
+    command_lines = list(command_lines) + list(low_memory_lines)
     for n, line in enumerate(command_lines):
+        if low_memory_lines and n == len(command_lines) - len(low_memory_lines):
+            batch.append(b"LOADFIX -%d >NUL" % LOADFIX_KB)
         batch += [b">O%d.TXT " % n + line, b"CALL STATUS.BAT %d" % n]
+    if low_memory_lines:
+        batch.append(b"LOADFIX -F >NUL")
     with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
         f.write(b"\r\n".join(batch + [b"exit"]) + b"\r\n")
 
@@ -151,8 +166,9 @@ class UnderDos(unittest.TestCase):
                 os.mkdir(os.path.join(drive, name))
             for image in ("WORDLINT.COM", "CHARORDE.COM"):
                 shutil.copy(os.path.join(IMAGES, image), drive)
-            results = run_under_dos(drive, [line for _, line, _, _ in cases])
-        for (what, line, out, status), result in zip(cases, results):
+            results = run_under_dos(drive, [line for _, line, _, _ in cases],
+                                    [line for _, line, _, _ in LOW_MEMORY_CASES])
+        for (what, line, out, status), result in zip(cases + LOW_MEMORY_CASES, results):
             with self.subTest(what, command=line):
                 self.assertEqual(result, (out.replace(b"\n", b"\r\n"), status))
 

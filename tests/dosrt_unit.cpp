@@ -1,0 +1,212 @@
+// The DOS runtime on the host, against a fake DOS: text-mode standard
+// output on the console and to a file, writes, reads and closes that DOS
+// reports as failed or short, and the command tail of the program segment
+// prefix.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "command_line.h"
+#include "dos.h"
+#include "file_io.h"
+
+#include "dosrt_host_names.h"
+#include "include/stdio.h"
+
+namespace {
+
+// What the fake DOS answers, and what it was asked.
+struct fake_dos {
+	bool ioctl_fails;
+	uintptr_t device_info;       // for standard output
+	bool fail_write;             // carry set on every write
+	size_t write_short_by;       // a write takes this many bytes less
+	bool fail_file_calls;        // carry set on open, read and close
+	std::vector<std::pair<uintptr_t, std::string>> writes;  // handle, bytes
+	std::vector<dos_registers> calls;
+} dos;
+
+constexpr uintptr_t device_bit = 0x80;
+constexpr uintptr_t file_handle = 5;
+constexpr uintptr_t carry_error = 6;  // DOS's "invalid handle"
+
+}  // namespace
+
+bool call_dos(dos_registers &r)
+{
+	dos.calls.push_back(r);
+	switch (r.ax >> 8) {
+	case dos_ioctl:
+		r.dx = dos.device_info;
+		return !dos.ioctl_fails;
+	case dos_write:
+		if (dos.fail_write) {
+			r.ax = carry_error;
+			return false;
+		}
+		r.ax = r.cx - dos.write_short_by;
+		dos.writes.emplace_back(r.bx, std::string(reinterpret_cast<const char *>(r.dx), r.ax));
+		return true;
+	case dos_open:
+		r.ax = dos.fail_file_calls ? carry_error : file_handle;
+		return !dos.fail_file_calls;
+	case dos_read:
+		memset(reinterpret_cast<char *>(r.dx), 'r', r.cx);
+		r.ax = dos.fail_file_calls ? carry_error : r.cx;
+		return !dos.fail_file_calls;
+	case dos_close:
+		return !dos.fail_file_calls;
+	}
+	ADD_FAILURE() << "unexpected DOS function " << (r.ax >> 8);
+	return false;
+}
+
+namespace {
+
+using writes = std::vector<std::pair<uintptr_t, std::string>>;
+
+constexpr uintptr_t out = 1, err = 2;
+
+// Starts the streams on a fresh fake DOS.
+void start(fake_dos answers)
+{
+	dos = answers;
+	open_streams();
+}
+
+// A fake DOS for which standard output is the console, or a file, or a
+// handle it can't tell about.
+fake_dos answering(uintptr_t device_info, bool ioctl_fails = false)
+{
+	fake_dos answers{};
+	answers.device_info = device_info;
+	answers.ioctl_fails = ioctl_fails;
+	return answers;
+}
+
+const fake_dos console = answering(device_bit);
+const fake_dos file = answering(0);
+const fake_dos unknown = answering(0, true);
+
+const std::string block(512, 'b');
+
+TEST(StandardOutput, TextModeAndBuffering)
+{
+	const struct {
+		const char *what;
+		fake_dos answers;
+		std::function<void()> calls;
+		writes expected;
+	} cases[] = {
+		{"console: each call at once", console,
+		 [] {
+			 printf("%s:\n", "a");
+			 putchar('\n');
+			 fwrite("x\ny", 1, 3, stdout);
+		 },
+		 {{out, "a:\r\n"}, {out, "\r\n"}, {out, "x\r\ny"}}},
+		{"a handle DOS can't tell about is a console", unknown,
+		 [] { fputs("a\n", stdout); }, {{out, "a\r\n"}}},
+		{"file: nothing before a flush", file, [] { printf("a\n"); }, {}},
+		{"file: blocks of 512 bytes", file,
+		 [] {
+			 fwrite(block.data(), 1, 511, stdout);
+			 fputs("\nc", stdout);
+			 fflush(stdout);
+		 },
+		 {{out, block.substr(1) + "\r"}, {out, "\nc"}}},
+		{"standard error is never buffered", file,
+		 [] {
+			 fputs("x", stdout);
+			 fputs("e\n", stderr);
+			 fflush(stdout);
+		 },
+		 {{err, "e\r\n"}, {out, "x"}}},
+	};
+	for (const auto &c : cases) {
+		start(c.answers);
+		c.calls();
+		EXPECT_EQ(dos.writes, c.expected) << c.what;
+		EXPECT_FALSE(ferror(stdout)) << c.what;
+	}
+}
+
+TEST(StandardOutput, FailedWritesAreErrors)
+{
+	for (bool to_console : {true, false}) {
+		for (bool carry : {true, false}) {
+			fake_dos answers = to_console ? console : file;
+			answers.fail_write = carry;
+			answers.write_short_by = carry ? 0 : 1;
+			std::string what = std::string(to_console ? "console" : "file") +
+			                   (carry ? ", carry set" : ", short write");
+			start(answers);
+			// A file finds out only when its block goes out.
+			EXPECT_EQ(fputs("ab", stdout), to_console ? EOF : 0) << what;
+			EXPECT_EQ(fflush(stdout), EOF) << what;
+			EXPECT_NE(ferror(stdout), 0) << what;
+			// And the error stays.
+			EXPECT_EQ(printf("c"), -1) << what;
+			EXPECT_EQ(putchar('d'), EOF) << what;
+			EXPECT_EQ(fwrite("e", 1, 1, stdout), 0u) << what;
+		}
+	}
+}
+
+TEST(FileServices, DosAnswers)
+{
+	char buffer[0x9000];
+	dos = fake_dos{};
+	EXPECT_EQ(file_open_read("WORD.LST"), static_cast<int>(file_handle));
+	EXPECT_EQ(dos.calls.back().ax, uintptr_t{dos_open << 8});  // AL 0: for reading
+	EXPECT_STREQ(reinterpret_cast<const char *>(dos.calls.back().dx), "WORD.LST");
+	EXPECT_EQ(file_read(file_handle, buffer, 100), 100);
+	// A read's count goes in CX; DOS reads at most 0x8000 bytes at once.
+	EXPECT_EQ(file_read(file_handle, buffer, sizeof buffer), 0x8000);
+	EXPECT_EQ(file_close(file_handle), 0);
+
+	dos.fail_file_calls = true;
+	EXPECT_EQ(file_open_read("WORD.LST"), -1);
+	EXPECT_EQ(file_read(file_handle, buffer, 100), -1);
+	EXPECT_EQ(file_close(file_handle), -1);
+}
+
+// The arguments that the command tail of a program segment prefix holds.
+std::vector<std::string> arguments_of(size_t length_byte, const std::string &tail)
+{
+	char psp[0x100] = {};
+	psp[tail_length_offset] = static_cast<char>(length_byte);
+	tail.copy(psp + tail_offset, sizeof psp - tail_offset);
+	char text[tail_max + 1];
+	char *argv[tail_max_args + 1];
+	int count = split_program_arguments(psp, text, argv);
+	EXPECT_EQ(argv[count], nullptr);
+	return std::vector<std::string>(argv, argv + count);
+}
+
+TEST(ProgramSegmentPrefix, CommandTail)
+{
+	using strings = std::vector<std::string>;
+	const std::string x127(127, 'x');
+	const struct {
+		size_t length_byte;
+		std::string tail;
+		strings expected;
+	} cases[] = {
+		{4, " abc\r", {"abc"}},
+		{3, "abc\r", {"abc"}},  // no blank before the first argument
+		{0, "\rabc", {}},
+		{9, " ab\rcd ef", {"ab"}},  // the carriage return ends the tail
+		{3, " abcdef\r", {"ab"}},   // so does its length
+		{255, x127 + "yz", {x127}},  // at most 127 characters
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(arguments_of(c.length_byte, c.tail), c.expected) << '[' << c.tail << ']';
+}
+
+}  // namespace
