@@ -1,6 +1,7 @@
 // File services of the host.
 #include "file_io.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +22,12 @@ int file_open_read(const char *name)
 
 long file_read(int handle, char *buffer, size_t size)
 {
-	return read(handle, buffer, size);
+	// A signal that stops the read short is no fault of the file.
+	ssize_t got;
+	do
+		got = read(handle, buffer, size);
+	while (got < 0 && errno == EINTR);
+	return got;
 }
 
 int file_close(int handle)

@@ -6,6 +6,7 @@ usage: e2e_wordlint.py WORDLINT
 """
 import os
 import random
+import resource
 import shlex
 import shutil
 import subprocess
@@ -55,9 +56,9 @@ class WordlintTest(unittest.TestCase):
             f.write(data)
         return path
 
-    def run_wordlint(self, *args, stdout=subprocess.PIPE, user=(), program=None):
+    def run_wordlint(self, *args, stdout=subprocess.PIPE, user=(), program=None, **how):
         return subprocess.run([*user, *WRAPPER, program or WORDLINT, *args], cwd=self.dir,
-                              stdout=stdout, stderr=subprocess.PIPE, timeout=300)
+                              stdout=stdout, stderr=subprocess.PIPE, timeout=300, **how)
 
     def check(self, args, out, status, err=b"", **how):
         run = self.run_wordlint(*args, **how)
@@ -158,6 +159,16 @@ class CommandLine(WordlintTest):
         self.write(name, b"Long\n")
         self.check([name], heading(name.encode()) + b"Long\n\n", 0)
         self.check([name + "x"], heading(name.encode() + b"x") + OPEN_FAILED, 3)
+
+
+class SmallStack(WordlintTest):
+    """A small stack is room enough."""
+
+    def test_stack_of_256_kib(self):
+        def limit_stack():
+            resource.setrlimit(resource.RLIMIT_STACK, (256 * 1024, 256 * 1024))
+        self.write("word.lst", b"good\nBad\n" * 1000)
+        self.check([], heading(b"word.lst") + b"Bad\n\n" * 1000, 0, preexec_fn=limit_stack)
 
 
 class OutputFailure(WordlintTest):

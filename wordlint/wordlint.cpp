@@ -65,7 +65,9 @@ int test_word(const char *piece, size_t length)
 // it, or status_cannot_read; ends the program when it can't be opened.
 int check_word_file(const char *name)
 {
-	char buffer[text_buffer_size];
+	// Not on the stack, which may be small (ulimit -s).
+	static char buffer[text_buffer_size];
+	static report out;
 	text_file file;
 	if (!open_text_file(&file, name, buffer, sizeof buffer)) {
 		printf("\a\a\aCannot open Wordfile!");
@@ -74,7 +76,6 @@ int check_word_file(const char *name)
 
 	// The scan tests the pieces of a whole run at once, by the same rule
 	// as test_word.
-	report out;
 	out.used = 0;
 	bool written = true;
 	const char *run;
