@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 WORDLINT = None  # set from the command line
@@ -149,6 +150,24 @@ class CommandLine(WordlintTest):
 
     def test_read_error(self):
         self.check(["/proc/self/mem"], heading(b"/proc/self/mem") + READ_FAILED, 4)
+
+    def test_list_through_a_pipe_in_pauses(self):
+        # Each read from the pipe gets what has come so far: a short read
+        # is no end of the file.
+        chunks = [b"good\nBad\nmi", b"dWay\n" + b"a" * 70, b"Z\nlast"]
+        wordlint = subprocess.Popen([*WRAPPER, WORDLINT, "/dev/stdin"], cwd=self.dir,
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        try:
+            for chunk in chunks:
+                time.sleep(0.1)
+                wordlint.stdin.write(chunk)
+                wordlint.stdin.flush()
+            wordlint.stdin.close()
+        except BrokenPipeError:
+            pass  # it stopped reading early: its output tells what it saw
+        out = wordlint.stdout.read()
+        self.assertEqual((out, wordlint.wait()),
+                         (heading(b"/dev/stdin") + expected_report(b"".join(chunks)), 0))
 
     def test_name_with_blanks(self):
         self.write("my words.lst", b"Fine\n")

@@ -1,0 +1,30 @@
+// A fuzz target as a plain program: runs each file of the folders it is
+// given once, so that a seed corpus guards every build, not only the
+// fuzzing. A failed check aborts, as under the fuzzer.
+//
+// usage: TARGET FOLDER...
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
+int main(int argc, char *argv[])
+{
+	int inputs = 0;
+	for (int i = 1; i < argc; i++) {
+		for (const auto &entry : std::filesystem::directory_iterator(argv[i])) {
+			std::ifstream file(entry.path(), std::ios::binary);
+			std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+			LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+			inputs++;
+		}
+	}
+	printf("%d inputs\n", inputs);
+	return inputs > 0 ? 0 : 1;  // a corpus that isn't there is no pass
+}
