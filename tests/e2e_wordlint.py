@@ -94,6 +94,7 @@ class WordFileContents(WordlintTest):
         ("Ctrl-Z ends the file", b"good\nBad\x1aMORE\n", b"Bad\n"),
         ("Ctrl-Z at the start", b"\x1aBAD\n", b""),
         ("control bytes and tab", b"a\tb\n\x07\n\x7f\n", b"a\tb\n\n\x07\n\n\x7f\n\n"),
+        ("short bad lines that fill the report to its end", b"A\n" * 50000, b"A\n\n" * 50000),
     ]
 
     def test_contents(self):
