@@ -46,8 +46,14 @@ inline unsigned dos_ax(dos_function function, unsigned al = 0)
 	return function << 8 | (al & 0xFF);
 }
 
-// Starts standard output and standard error afresh, and asks DOS whether
-// standard output is a character device.
+constexpr unsigned standard_output = 1;
+constexpr unsigned standard_error = 2;
+
+// Whether DOS says the handle is a character device, such as the console.
+bool handle_is_device(unsigned handle);
+
+// Starts standard output and standard error afresh: standard output is
+// buffered unless it is a character device.
 void open_streams();
 
 #endif

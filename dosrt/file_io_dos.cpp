@@ -28,3 +28,13 @@ int file_close(int handle)
 	dos_registers r = {dos_ax(dos_close), static_cast<unsigned>(handle), 0, 0};
 	return call_dos(r) ? 0 : -1;
 }
+
+bool output_is_device()
+{
+	return handle_is_device(standard_output);
+}
+
+bool file_is_output(const char *)
+{
+	return false;  // no inodes to compare
+}

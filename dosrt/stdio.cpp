@@ -12,8 +12,6 @@
 namespace {
 
 constexpr size_t block_size = 512;
-constexpr unsigned standard_output = 1;
-constexpr unsigned standard_error = 2;
 constexpr unsigned ioctl_get_device_info = 0x00;
 constexpr unsigned device_info_is_device = 0x80;
 
@@ -84,9 +82,15 @@ void open_streams()
 	error_output.handle = standard_error;
 	error_output.error = false;
 	error_output.used = 0;
-	// A device, or a handle DOS can't tell about, gets each call at once.
-	dos_registers r = {dos_ax(dos_ioctl, ioctl_get_device_info), standard_output, 0, 0};
-	output.buffered = call_dos(r) && (r.dx & device_info_is_device) == 0;
+	output.buffered = !handle_is_device(standard_output);
+}
+
+// A handle DOS can't tell about counts as a device, which gets each call
+// at once.
+bool handle_is_device(unsigned handle)
+{
+	dos_registers r = {dos_ax(dos_ioctl, ioctl_get_device_info), handle, 0, 0};
+	return !call_dos(r) || (r.dx & device_info_is_device) != 0;
 }
 
 int printf(const char *format, ...)

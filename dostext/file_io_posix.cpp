@@ -34,3 +34,18 @@ int file_close(int handle)
 {
 	return close(handle) == 0 ? 0 : -1;
 }
+
+bool output_is_device()
+{
+	struct stat output;
+	return fstat(STDOUT_FILENO, &output) == 0 && S_ISCHR(output.st_mode);
+}
+
+// Only a regular file can grow under its reader; a terminal or a pipe may
+// be both read and written without harm.
+bool file_is_output(const char *name)
+{
+	struct stat file, output;
+	return fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode) && stat(name, &file) == 0 &&
+	       file.st_dev == output.st_dev && file.st_ino == output.st_ino;
+}

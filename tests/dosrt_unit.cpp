@@ -176,6 +176,21 @@ TEST(FileServices, DosAnswers)
 	EXPECT_EQ(file_close(file_handle), -1);
 }
 
+TEST(FileServices, StandardOutputIsADevice)
+{
+	const struct {
+		const char *what;
+		fake_dos answers;
+		bool device;
+	} cases[] = {{"console", console, true}, {"file", file, false}, {"unknown", unknown, true}};
+	for (const auto &c : cases) {
+		dos = c.answers;
+		EXPECT_EQ(output_is_device(), c.device) << c.what;
+		EXPECT_EQ(dos.calls.back().bx, uintptr_t{1}) << c.what;
+	}
+	EXPECT_FALSE(file_is_output("WORD.LST"));
+}
+
 // The arguments that the command tail of a program segment prefix holds.
 std::vector<std::string> arguments_of(size_t length_byte, const std::string &tail)
 {
