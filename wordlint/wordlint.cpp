@@ -19,6 +19,7 @@ constexpr unsigned char word_last = 'z';
 constexpr int status_cannot_write = 1;
 constexpr int status_cannot_open = 3;
 constexpr int status_cannot_read = 4;
+constexpr int status_cannot_close = 255;
 
 // The bad pieces, gathered to be written in large blocks. Each is copied
 // as one whole scan block, which costs less than a copy of its own length:
@@ -61,8 +62,8 @@ int test_word(const char *piece, size_t length)
 	return 1;
 }
 
-// Prints every bad piece of the named file. Gives the result of closing
-// it, or status_cannot_read; ends the program when it can't be opened.
+// Prints every bad piece of the named file. Gives 0, status_cannot_close
+// or status_cannot_read; ends the program when it can't be opened.
 int check_word_file(const char *name)
 {
 	// Not on the stack, which may be small (ulimit -s).
@@ -99,7 +100,7 @@ int check_word_file(const char *name)
 		printf("\a\a\aCannot read Wordfile!");
 		return status_cannot_read;
 	}
-	return closed;
+	return closed == 0 ? 0 : status_cannot_close;
 }
 
 int main(int argc, char *argv[])
