@@ -36,17 +36,25 @@ class Charorder(unittest.TestCase):
         ("two arguments", [b"ab", b"cd"], USAGE, 2),
     ]
 
+    def run_charorder(self, args, **how):
+        return subprocess.run([*WRAPPER, CHARORDER, *args], timeout=300, **how)
+
+    def written(self, text):
+        """text, with line feeds, as the program writes it out."""
+        return text
+
     def test_cases(self):
         for what, args, out, status in self.CASES:
             with self.subTest(what):
-                run = subprocess.run([*WRAPPER, CHARORDER, *args], capture_output=True, timeout=300)
-                self.assertEqual((run.stdout, run.returncode, run.stderr), (out, status, b""))
+                run = self.run_charorder(args, capture_output=True)
+                self.assertEqual((run.stdout, run.returncode, run.stderr),
+                                 (self.written(out), status, b""))
 
     def test_output_that_cant_be_written(self):
         with open("/dev/full", "wb") as full:
-            run = subprocess.run([*WRAPPER, CHARORDER, "abc"], stdout=full, stderr=subprocess.PIPE)
-            self.assertEqual((run.returncode, run.stderr), (1, b"Cannot write output!\n"))
-            usage = subprocess.run([*WRAPPER, CHARORDER], stdout=full, stderr=subprocess.PIPE)
+            run = self.run_charorder([b"abc"], stdout=full, stderr=subprocess.PIPE)
+            self.assertEqual((run.returncode, run.stderr), (1, self.written(b"Cannot write output!\n")))
+            usage = self.run_charorder([], stdout=full, stderr=subprocess.PIPE)
             self.assertEqual(usage.returncode, 2)
 
 

@@ -4,9 +4,11 @@ man pages and documents under bin/ and share/ and nothing else, whatever
 the build was configured with; the man pages render without warnings; the
 Debian package holds just what an install writes and lintian finds no
 error or warning in it; the DOS package, when the DOS programs are built,
-is a FreeDOS package in 8.3 names whose programs run from it under DOSBox.
+is a FreeDOS package in 8.3 names whose programs run from it under DOSBox;
+the Windows ZIP, when the Windows programs are built, holds them and their
+documents in Windows text, and they run from it under wine.
 
-usage: e2e_install.py BUILD_DIR SOURCE_DIR CMAKE CPACK VERSION dos|no-dos
+usage: e2e_install.py BUILD_DIR SOURCE_DIR CMAKE CPACK VERSION dos|no-dos windows|no-windows
 """
 import gzip
 import io
@@ -20,8 +22,9 @@ import unittest
 import zipfile
 
 import e2e_dos
+import e2e_windows
 
-BUILD, SOURCE, CMAKE, CPACK, VERSION, DOS = (None,) * 6  # set from the command line
+BUILD, SOURCE, CMAKE, CPACK, VERSION, DOS, WINDOWS = (None,) * 7  # set from the command line
 
 MAN_PAGES = ["wordlint.1", "charorder.1"]
 INSTALLED = ["bin/charorder", "bin/wordlint",
@@ -31,6 +34,7 @@ DOS_PACKAGE = ["APPINFO/WORDTOOL.LSM", "BIN/CHARORDE.COM", "BIN/WORDLINT.COM",
                "DOC/WORDTOOL/LICENSE.TXT", "DOC/WORDTOOL/README.TXT",
                "SOURCE/WORDTOOL/SOURCES.ZIP"]
 DOS_TEXTS = ["APPINFO/WORDTOOL.LSM", "DOC/WORDTOOL/LICENSE.TXT", "DOC/WORDTOOL/README.TXT"]
+WINDOWS_PACKAGE = ["LICENSE.TXT", "README.TXT", "charorder.exe", "wordlint.exe"]
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
               "Maintained-by", "Platforms", "Copying-policy"]
 SHORT_NAME = re.compile(r"[A-Z0-9_~-]{1,8}(\.[A-Z0-9_~-]{1,3})?")
@@ -94,17 +98,29 @@ class Install(unittest.TestCase):
                 self.assertEqual(run("mandoc", "-Tlint", path).stdout, b"")
 
 
+def zip_names():
+    """The ZIPs that cpack -G ZIP makes, by the programs that the build makes."""
+    return (["wordtool.zip"] if DOS == "dos" else []) + \
+        (["wordtools-%s-win64.zip" % VERSION] if WINDOWS == "windows" else [])
+
+
 class Packages(unittest.TestCase):
     def cpack(self, generator, folder):
+        """Runs CPack and gives the packages it made, by name."""
         run(CPACK, "-G", generator, "--config", os.path.join(BUILD, "CPackConfig.cmake"),
             "-B", folder)
         ending = {"DEB": ".deb", "ZIP": ".zip"}[generator]
-        (package,) = [name for name in os.listdir(folder) if name.endswith(ending)]
-        return os.path.join(folder, package)
+        return sorted(name for name in os.listdir(folder) if name.endswith(ending))
+
+    def zip_package(self, name, folder):
+        """Makes the ZIPs and gives the one named."""
+        self.assertEqual(self.cpack("ZIP", folder), sorted(zip_names()))
+        return os.path.join(folder, name)
 
     def test_debian_package(self):
         with tempfile.TemporaryDirectory() as folder:
-            package = self.cpack("DEB", folder)
+            (name,) = self.cpack("DEB", folder)
+            package = os.path.join(folder, name)
             listing = run("dpkg-deb", "-c", package).stdout.decode()
             files = sorted(line.split()[-1] for line in listing.splitlines()
                            if not line.endswith("/"))
@@ -120,9 +136,8 @@ class Packages(unittest.TestCase):
         if DOS != "dos":
             self.skipTest("the build makes no DOS programs")
         with tempfile.TemporaryDirectory() as folder:
-            package = self.cpack("ZIP", folder)
             # FreeDOS takes a package's name from its ZIP.
-            self.assertEqual(os.path.basename(package).upper(), "WORDTOOL.ZIP")
+            package = self.zip_package("wordtool.zip", folder)
             tree = os.path.join(folder, "tree")
             with zipfile.ZipFile(package) as archive:
                 archive.extractall(tree)
@@ -146,6 +161,38 @@ class Packages(unittest.TestCase):
         self.assertEqual(results, [
             (b"The following words test bad in the file word.lst:\r\nPear\r\n\r\n", 0),
             (b"Baaann\r\n", 0)])
+
+    def test_windows_package(self):
+        if WINDOWS != "windows":
+            self.skipTest("the build makes no Windows programs")
+        with tempfile.TemporaryDirectory() as folder:
+            package = self.zip_package("wordtools-%s-win64.zip" % VERSION, folder)
+            tree = os.path.join(folder, "tree")
+            with zipfile.ZipFile(package) as archive:
+                archive.extractall(tree)
+            self.assertEqual(files_under(tree), WINDOWS_PACKAGE)
+            texts = {}
+            for name in ["LICENSE.TXT", "README.TXT"]:
+                with open(os.path.join(tree, name), "rb") as f:
+                    texts[name] = f.read()
+                self.assertTrue(is_dos_text(texts[name]), name)
+            with open(os.path.join(SOURCE, "LICENSE"), "rb") as f:
+                self.assertEqual(texts["LICENSE.TXT"], f.read().replace(b"\n", b"\r\n"))
+            self.assertIn(b"WORDTOOLS %s FOR WINDOWS" % VERSION.encode(), texts["README.TXT"])
+
+            with open(os.path.join(tree, "word.lst"), "wb") as f:
+                f.write(b"apple\r\nPear\r\n")
+            wine = e2e_windows.Wine()
+            try:
+                wordlint = wine.start(os.path.join(tree, "wordlint.exe"), cwd=tree,
+                                      capture_output=True)
+                charorder = wine.start(os.path.join(tree, "charorder.exe"), "Banana",
+                                       capture_output=True)
+            finally:
+                wine.close()
+        self.assertEqual((wordlint.stdout, wordlint.returncode),
+                         (b"The following words test bad in the file word.lst:\r\nPear\r\n\r\n", 0))
+        self.assertEqual((charorder.stdout, charorder.returncode), (b"Baaann\r\n", 0))
 
     def check_entry(self, entry):
         """An LSM entry: Begin3, the fields in their order, End."""
@@ -175,6 +222,6 @@ class Packages(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BUILD, SOURCE, CMAKE, CPACK, VERSION, DOS = sys.argv[1:7]
-    del sys.argv[1:7]
+    BUILD, SOURCE, CMAKE, CPACK, VERSION, DOS, WINDOWS = sys.argv[1:8]
+    del sys.argv[1:8]
     unittest.main(verbosity=2)

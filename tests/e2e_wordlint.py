@@ -61,11 +61,15 @@ class WordlintTest(unittest.TestCase):
         return subprocess.run([*user, *WRAPPER, program or WORDLINT, *args], cwd=self.dir,
                               stdout=stdout, stderr=subprocess.PIPE, timeout=300, **how)
 
+    def written(self, text):
+        """text, with line feeds, as the program writes it out."""
+        return text
+
     def check(self, args, out, status, err=b"", **how):
         run = self.run_wordlint(*args, **how)
-        self.assertEqual(run.stdout, out)
+        self.assertEqual(run.stdout, self.written(out))
         self.assertEqual(run.returncode, status)
-        self.assertEqual(run.stderr, err)
+        self.assertEqual(run.stderr, self.written(err))
 
 
 class WordFileContents(WordlintTest):
@@ -201,12 +205,12 @@ class OutputFailure(WordlintTest):
     def test_heading_only(self):
         self.write("word.lst", b"good\n")
         run = self.run_to_full_device()
-        self.assertEqual((run.returncode, run.stderr), (1, b"Cannot write output!\n"))
+        self.assertEqual((run.returncode, run.stderr), (1, self.written(b"Cannot write output!\n")))
 
     def test_many_bad_words(self):
         self.write("word.lst", b"Bad\n" * 200000)
         run = self.run_to_full_device()
-        self.assertEqual((run.returncode, run.stderr), (1, b"Cannot write output!\n"))
+        self.assertEqual((run.returncode, run.stderr), (1, self.written(b"Cannot write output!\n")))
 
     def test_other_statuses_stay(self):
         self.assertEqual(self.run_to_full_device("missing.lst").returncode, 3)

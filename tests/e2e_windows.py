@@ -1,0 +1,277 @@
+#!/usr/bin/env python3
+"""wordlint.exe and charorder.exe, the Windows programs, under wine.
+
+Each program is started with a command line as it would be typed, which
+run_command_line.exe hands over byte for byte, so that the Windows C
+runtime splits it: wine itself would make one of its own arguments by
+quoting each. The outputs are compared byte for byte, with the CR LF line
+ends of text mode, and the exit statuses as Windows gives them. The cases
+are the host's end-to-end tables, the command lines that Windows splits
+otherwise than DOS, and what the file services answer (file_io_probe.exe).
+
+usage: e2e_windows.py PROGRAM_DIR TOOL_DIR
+"""
+import os
+import pty
+import random
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import e2e_charorder
+import e2e_wordlint
+from e2e_wordlint import OPEN_FAILED, heading
+
+PROGRAMS, TOOLS = None, None  # set from the command line
+WINE = None  # the wine that every test runs in, started with the module
+
+# Windows' limit on a command line, its terminating byte included.
+COMMAND_LINE_MAX = 32767
+USAGE = e2e_charorder.USAGE
+
+
+def windows_path(path):
+    """The name wine gives a host path: a new prefix maps the root to Z:."""
+    return b"Z:" + os.path.abspath(path).encode().replace(b"/", b"\\")
+
+
+def quoted(arg):
+    """arg written so that the Windows C runtime splits it out again as
+    one argument: in double quotes when it holds a blank, a tab or a quote
+    or is empty, each quote after a backslash, and the backslashes before
+    a quote, or before the closing one, doubled."""
+    arg = arg if isinstance(arg, bytes) else arg.encode()
+    if arg and not set(arg) & set(b' \t"'):
+        return arg
+    arg = re.sub(rb'(\\*)"', rb'\1\1\\"', arg)
+    return b'"' + re.sub(rb"(\\*)\Z", rb"\1\1", arg) + b'"'
+
+
+def command_line(program, tail):
+    """The command line that runs program (a host path) with the tail."""
+    return quoted(windows_path(program)) + (b" " + tail if tail else b"")
+
+
+class Wine:
+    """A wine of its own: a new prefix in a temporary folder and one server
+    kept running for it, so that each program starts in a few hundredths
+    of a second instead of a second or more. The first program that the
+    server runs starts wine's own services, which last as long as it does:
+    they get no pipe that a test reads, or every read of one would wait
+    for them to end."""
+
+    def __init__(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.env = dict(os.environ, WINEPREFIX=os.path.join(self.folder.name, "prefix"),
+                        WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                        # Code page 1252, where every byte is a character of its own.
+                        LC_ALL="C.UTF-8")
+        self.env.pop("DISPLAY", None)
+        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL, env=self.env, timeout=300, check=True)
+        os.mkdir(self.env["WINEPREFIX"])  # the server runs in it
+        subprocess.run(["wineserver", "-p"], **quiet)
+        subprocess.run(["wine", "wineboot"], **quiet)
+        self.line_file = os.path.join(self.folder.name, "command_line.txt")
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=300)
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=300)
+        self.folder.cleanup()
+
+    def start(self, program, *args, **how):
+        """Runs a Windows program with wine's own quoting of args."""
+        return subprocess.run(["wine", program, *args], env=self.env, timeout=300, **how)
+
+    def run(self, line, **how):
+        """Runs a command line as typed."""
+        with open(self.line_file, "wb") as f:
+            f.write(line)
+        return self.start(os.path.join(TOOLS, "run_command_line.exe"), self.line_file, **how)
+
+
+def written(text):
+    """text as a program writes it out in text mode: CR LF line ends."""
+    return text.replace(b"\n", b"\r\n")
+
+
+def wordlint():
+    return os.path.join(PROGRAMS, "wordlint.exe")
+
+
+def charorder():
+    return os.path.join(PROGRAMS, "charorder.exe")
+
+
+class UnderWine:
+    """The host's end-to-end tests of wordlint, run on wordlint.exe."""
+
+    def run_wordlint(self, *args, stdout=subprocess.PIPE, **how):
+        tail = b" ".join(quoted(arg) for arg in args)
+        return WINE.run(command_line(wordlint(), tail), cwd=self.dir, stdout=stdout,
+                        stderr=subprocess.PIPE, **how)
+
+    def written(self, text):
+        return written(text)
+
+
+class WordFileContents(UnderWine, e2e_wordlint.WordFileContents):
+    pass
+
+
+class CommandLine(UnderWine, e2e_wordlint.CommandLine):
+    def test_unreadable_file(self):
+        # Wine runs only as the owner of its prefix, and root reads any file.
+        if os.geteuid() == 0:
+            self.skipTest("root reads any file")
+        os.chmod(self.write("secret.lst", b"Secret\n"), 0)
+        self.check(["secret.lst"], heading(b"secret.lst") + OPEN_FAILED, 3)
+
+    def test_list_through_a_pipe_in_pauses(self):
+        self.skipTest("Windows has no file name for standard input")
+
+
+class OutputFailure(UnderWine, e2e_wordlint.OutputFailure):
+    pass
+
+
+class Charorder(e2e_charorder.Charorder):
+    """The host's table of charorder, as far as a Windows command line
+    holds the arguments."""
+
+    @property
+    def CASES(self):
+        return [case for case in e2e_charorder.Charorder.CASES
+                if len(self.command_line(case[1])) < COMMAND_LINE_MAX]
+
+    def command_line(self, args):
+        return command_line(charorder(), b" ".join(map(quoted, args)))
+
+    def run_charorder(self, args, **how):
+        return WINE.run(self.command_line(args), **how)
+
+    def written(self, text):
+        return written(text)
+
+
+# A command line near Windows' limit: an argument of 32000 bytes, sorted whole.
+LONG = bytes(random.Random(5).choice(b"abc xyz0189") for _ in range(32000))
+
+# (what, command tail as typed, output with LF line ends, exit status):
+# where the Windows C runtime splits a line otherwise than the DOS
+# programs do, and where alike.
+COMMAND_LINES = [
+    ("a quoted part inside a word", b'ab"cd ef"gh', b" abcdefgh\n", 0),
+    ("an empty pair of quotes", b'""', b"\n", 0),
+    ("two backslashes before a quote", b'a\\\\"b c"', b" \\abc\n", 0),
+    ("a backslash before a quote", b'\\"ab', b'"ab\n', 0),
+    ("a backslash before a quote, in quotes", b'"b\\"a c"', b' "abc\n', 0),
+    ("backslashes before no quote", b"c\\b\\a", b"\\\\abc\n", 0),
+    ("a quote left open", b'"ba c', b" abc\n", 0),
+    ("blanks and a tab around", b" \t cba \t", b"abc\n", 0),
+    ("two arguments", b"ab cd", USAGE, 2),
+    ("a star is no wildcard", b"*", b"*\n", 0),
+    ("bytes from 128 on", b"\xfe\x80\xe9zA1", b"1Az\x80\xe9\xfe\n", 0),
+    ("an argument of 32000 bytes", quoted(LONG), bytes(sorted(LONG)) + b"\n", 0),
+]
+
+
+class Splitting(unittest.TestCase):
+    def test_command_lines(self):
+        self.assertLess(len(command_line(charorder(), quoted(LONG))), COMMAND_LINE_MAX)
+        for what, tail, out, status in COMMAND_LINES:
+            with self.subTest(what, tail=tail[:40]):
+                run = WINE.run(command_line(charorder(), tail), cwd=PROGRAMS, capture_output=True)
+                self.assertEqual((run.stdout, run.returncode, run.stderr), (written(out), status, b""))
+
+    def test_name_of_the_word_file(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "my words.lst"), "wb") as f:
+                f.write(b"Fine\r\n")
+            run = WINE.run(command_line(wordlint(), b'my" "words.lst'), cwd=folder,
+                           capture_output=True)
+        self.assertEqual((run.stdout, run.returncode),
+                         (written(heading(b"my words.lst") + b"Fine\n\n"), 0))
+
+
+class FileServices(unittest.TestCase):
+    """What the file services answer about the word file and about
+    standard output, as file_io_probe.exe prints it."""
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.dir = self.folder.name
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def write(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+
+    def probe(self, tail, in_cmd=False, **how):
+        """The probe's answers, the bytes it read and its status. In cmd,
+        the tail may redirect the output."""
+        line = command_line(os.path.join(TOOLS, "file_io_probe.exe"), tail)
+        run = WINE.run(b"cmd /c " + line if in_cmd else line, cwd=self.dir,
+                       stderr=subprocess.PIPE, **how)
+        answers, _, data = run.stderr.partition(b"\n")
+        return answers, data, run.returncode
+
+    def test_bytes_read_untouched(self):
+        for data in [b"", b"a\r\nb\rc\x1ad\r\n\x00\xff\x1a", bytes(range(256)) * 3]:
+            with self.subTest(data=data[:20]):
+                self.write("list.lst", data)
+                self.assertEqual(self.probe(b"list.lst", stdout=subprocess.DEVNULL)[1:], (data, 0))
+
+    def test_not_opened(self):
+        os.mkdir(os.path.join(self.dir, "words"))
+        for name in [b"words", b"missing.lst"]:
+            with self.subTest(name):
+                self.assertEqual(self.probe(name, stdout=subprocess.DEVNULL)[1:], (b"", 3))
+
+    def test_output_is_device(self):
+        self.write("list.lst", b"")
+        _, terminal = pty.openpty()
+        with open(os.path.join(self.dir, "out.txt"), "wb") as file:
+            outputs = [("a file", file, False), ("a pipe", subprocess.PIPE, False),
+                       ("/dev/null", subprocess.DEVNULL, True), ("a terminal", terminal, True)]
+            for what, stdout, device in outputs:
+                with self.subTest(what):
+                    answers, _, _ = self.probe(b"list.lst", stdout=stdout)
+                    self.assertEqual(answers, b"device %d, output 0" % device)
+        os.close(terminal)
+        answers, _, _ = self.probe(b"list.lst >NUL", in_cmd=True)
+        self.assertEqual(answers, b"device 1, output 0")
+
+    def test_file_is_output(self):
+        # cmd opens the file that it redirects the output to, as a Windows
+        # program opens one; wine can't tell a host file's index.
+        self.write("list.lst", b"apple\r\n")
+        self.write("other.lst", b"apple\r\n")
+        os.link(os.path.join(self.dir, "list.lst"), os.path.join(self.dir, "link.lst"))
+        names = [(b"list.lst", True), (b"link.lst", True), (windows_path(self.dir) + b"\\list.lst", True),
+                 (b"other.lst", False), (b"missing.lst", False)]
+        for name, output in names:
+            with self.subTest(name):
+                answers, _, _ = self.probe(name + b" >>list.lst", in_cmd=True)
+                self.assertEqual(answers, b"device 0, output %d" % output)
+        answers, _, _ = self.probe(b"list.lst", stdout=subprocess.PIPE)
+        self.assertEqual(answers, b"device 0, output 0")
+
+
+def setUpModule():
+    global WINE
+    WINE = Wine()
+
+
+def tearDownModule():
+    WINE.close()
+
+
+if __name__ == "__main__":
+    PROGRAMS, TOOLS = map(os.path.abspath, sys.argv[1:3])
+    del sys.argv[1:3]
+    unittest.main(verbosity=2)
