@@ -2,10 +2,12 @@
 # The test command: installs what the tests need, builds everything and
 # runs every test:
 #   1. the release build with the DOS programs, whose tests run under
-#      DOSBox, and the packages, checked with lintian. It is configured as
-#      a distribution's package build would be, with Debian's build flags
-#      and -fcf-protection, on the command line and in the environment:
-#      the DOS programs, built with flags of their own, must not get them;
+#      DOSBox, the Windows programs, whose tests run under wine, and the
+#      packages, checked with lintian. It is configured as a distribution's
+#      package build would be, with Debian's build flags and
+#      -fcf-protection, on the command line and in the environment: the
+#      DOS and Windows programs, built with flags of their own, must not
+#      get them;
 #   2. the host's tests built with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the host's tests under valgrind's memcheck;
 #   4. a short run of each fuzz target, so that one that no longer builds or
@@ -17,7 +19,7 @@ cd "$(dirname "$0")/.."
 export JOBS=${JOBS:-$(nproc)}
 
 packages=(cmake make g++ libgtest-dev python3 dosbox valgrind clang libclang-rt-14-dev
-	dpkg-dev file lintian git groff-base mandoc)
+	dpkg-dev file lintian git groff-base mandoc g++-mingw-w64-x86-64 wine wine64)
 missing=()
 for package in "${packages[@]}"; do
 	[[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
@@ -33,7 +35,7 @@ fi
 cxxflags="$(dpkg-buildflags --get CXXFLAGS) -fcf-protection"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_DOS=ON \
-	-DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
+	-DBUILD_WINDOWS=ON -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
 CXXFLAGS=$cxxflags LDFLAGS=$ldflags cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS"
 
