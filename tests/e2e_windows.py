@@ -57,7 +57,7 @@ def command_line(program, tail):
 class Wine:
     """A wine of its own: a new prefix in a temporary folder and one server
     kept running for it, so that each program starts in a few hundredths
-    of a second instead of a second or more. The first program that the
+    of a second instead of half a second or more. The first program that the
     server runs starts wine's own services, which last as long as it does:
     they get no pipe that a test reads, or every read of one would wait
     for them to end."""
@@ -106,7 +106,9 @@ def charorder():
 
 
 class UnderWine:
-    """The host's end-to-end tests of wordlint, run on wordlint.exe."""
+    """The host's end-to-end tests of wordlint, run on wordlint.exe; all
+    but those of a small stack, which a Windows program gets from its
+    own header, not from its parent."""
 
     def run_wordlint(self, *args, stdout=subprocess.PIPE, **how):
         tail = b" ".join(quoted(arg) for arg in args)
@@ -234,7 +236,7 @@ class FileServices(unittest.TestCase):
 
     def test_output_is_device(self):
         self.write("list.lst", b"")
-        _, terminal = pty.openpty()
+        console, terminal = pty.openpty()
         with open(os.path.join(self.dir, "out.txt"), "wb") as file:
             outputs = [("a file", file, False), ("a pipe", subprocess.PIPE, False),
                        ("/dev/null", subprocess.DEVNULL, True), ("a terminal", terminal, True)]
@@ -243,6 +245,7 @@ class FileServices(unittest.TestCase):
                     answers, _, _ = self.probe(b"list.lst", stdout=stdout)
                     self.assertEqual(answers, b"device %d, output 0" % device)
         os.close(terminal)
+        os.close(console)
         answers, _, _ = self.probe(b"list.lst >NUL", in_cmd=True)
         self.assertEqual(answers, b"device 1, output 0")
 
