@@ -20,6 +20,7 @@ static_assert(scan_block == scan_bits::block_bits, "a block's masks are 64 bits 
 // Byte by byte, with no instruction that a 386 lacks.
 struct portable_path {
 	static constexpr bool copies_whole_blocks = false;
+	static void copy_block(char *, const char *) {}
 
 	static void classify(const char *block, unsigned char first, unsigned char last,
 	                     uint64_t *line_feeds, uint64_t *outside)
@@ -38,6 +39,13 @@ struct portable_path {
 #ifdef __SSE2__
 struct sse2_path {
 	static constexpr bool copies_whole_blocks = true;
+
+	static void copy_block(char *out, const char *in)
+	{
+		for (size_t i = 0; i < scan_block; i += 16)
+			_mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+			                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i)));
+	}
 
 	static void classify(const char *block, unsigned char first, unsigned char last,
 	                     uint64_t *line_feeds, uint64_t *outside)
@@ -119,7 +127,7 @@ void start_piece_scan(piece_scan *scan, const char *run, size_t length, size_t l
 	scan->text = run;
 	scan->length = length;
 	scan->limit = limit;
-	scan->middle = scan_bits::middle_feeds(limit);
+	scan->short_pieces = scan_bits::short_pieces_feeds(limit);
 	scan->first = first;
 	scan->last = last;
 	scan->path = path;

@@ -18,26 +18,35 @@ namespace {
 struct avx2_path {
 	static constexpr bool copies_whole_blocks = true;
 
+	static void copy_block(char *out, const char *in)
+	{
+		for (size_t i = 0; i < scan_block; i += 32)
+			_mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
+			                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i)));
+	}
+
+	// The compares are signed: moving the range to start at -128 turns
+	// the unsigned range test into one signed compare.
+	static uint64_t half_masks(const char *half, unsigned char first, unsigned char last,
+	                           uint64_t *outside)
+	{
+		const __m256i shift = _mm256_set1_epi8(static_cast<char>(0x80 - first));
+		const __m256i bound = _mm256_set1_epi8(static_cast<char>(0x80 + (last - first)));
+		__m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(half));
+		__m256i feed = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
+		__m256i beyond = _mm256_cmpgt_epi8(_mm256_add_epi8(bytes, shift), bound);
+		*outside = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_andnot_si256(feed, beyond)));
+		return static_cast<uint32_t>(_mm256_movemask_epi8(feed));
+	}
+
 	static void classify(const char *block, unsigned char first, unsigned char last,
 	                     uint64_t *line_feeds, uint64_t *outside)
 	{
-		// The compares are signed: moving the range to start at -128
-		// turns the unsigned range test into one signed compare.
-		const __m256i shift = _mm256_set1_epi8(static_cast<char>(0x80 - first));
-		const __m256i bound = _mm256_set1_epi8(static_cast<char>(0x80 + (last - first)));
-		const __m256i line_feed = _mm256_set1_epi8('\n');
-		uint64_t feeds = 0, out = 0;
-		for (size_t i = 0; i < scan_block; i += 32) {
-			__m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + i));
-			__m256i feed = _mm256_cmpeq_epi8(bytes, line_feed);
-			__m256i beyond = _mm256_cmpgt_epi8(_mm256_add_epi8(bytes, shift), bound);
-			feeds |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(feed))} << i;
-			out |= uint64_t{static_cast<uint32_t>(
-			           _mm256_movemask_epi8(_mm256_andnot_si256(feed, beyond)))}
-			       << i;
-		}
-		*line_feeds = feeds;
-		*outside = out;
+		uint64_t low_out, high_out;
+		uint64_t low = half_masks(block, first, last, &low_out);
+		uint64_t high = half_masks(block + 32, first, last, &high_out);
+		*line_feeds = low | high << 32;
+		*outside = low_out | high_out << 32;
 	}
 };
 

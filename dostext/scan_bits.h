@@ -39,33 +39,28 @@ inline size_t highest_bit(uint64_t bits)
 	return high != 0 ? 63 - __builtin_clz(high) : 31 - __builtin_clz(static_cast<uint32_t>(bits));
 }
 
-// Line feeds far enough apart to leave a piece of limit bytes between
-// them, in a block: feeds at i < j with j - i > limit, so i <= 62 - limit
-// and j >= limit + 1. For a limit of 32 or more, a line feed anywhere in
-// [63 - limit, limit] rules that out. Gives that range, or 0 when no such
-// test holds: for a limit below 32, where it is empty, and for one of 63
-// or more, where no two feeds of a block are that far apart.
-inline uint64_t middle_feeds(size_t limit)
+// The line feeds of a whole block that rule out a cut in it but in its
+// first piece: a feed at m in [64 - limit, limit] leaves no two feeds
+// more than limit bytes apart (feeds at i < j with j - i > limit have
+// i < 64 - limit and j > limit, so m would lie between them) and fewer
+// than limit bytes after the last feed. Empty for a limit below 32; for
+// one of 64 or more, any feed does.
+inline uint64_t short_pieces_feeds(size_t limit)
 {
-	if (limit < 32 || limit >= block_bits - 1)
+	if (limit < block_bits / 2)
 		return 0;
-	return bits_below(limit + 1) & ~bits_below(block_bits - 1 - limit);
+	if (limit >= block_bits)
+		return ~uint64_t{0};
+	return bits_below(limit + 1) & ~bits_below(block_bits - limit);
 }
 
-// Whether the line feeds of a block are all its piece ends, so that no
-// piece in it is cut at limit bytes: the piece in progress, which holds
-// `held` bytes from before the block, ends at the first feed; no piece
-// between two feeds is longer than limit; and the text after the last
-// feed, of the block's n bytes, is shorter than limit. A cheap test, and
-// a safe one: it may say no where a closer look would say yes.
-inline bool feeds_end_every_piece(uint64_t feeds, size_t n, size_t held, size_t limit,
-                                  uint64_t middle)
+// Whether the line feeds of a whole block are all its piece ends: a cheap
+// test, and a safe one, which may say no where a closer look would say
+// yes. The piece in progress holds `held` bytes from before the block,
+// fewer than limit; it must end at a feed within limit bytes.
+inline bool feeds_end_every_piece(uint64_t feeds, size_t held, size_t limit, uint64_t short_pieces)
 {
-	if (feeds == 0)
-		return held + n < limit;
-	bool no_long_gap = limit >= block_bits - 1 || (feeds & middle) != 0;
-	return no_long_gap && held + lowest_bit(feeds) < limit
-	       && n - 1 - highest_bit(feeds) < limit;
+	return (feeds & short_pieces) != 0 && (feeds & bits_below(limit - held)) != 0;
 }
 
 // The piece ends of a block of n bytes with these line feeds: each feed,
@@ -105,10 +100,41 @@ inline uint64_t bad_piece_ends(uint64_t ends, uint64_t outside, unsigned *carry)
 {
 	uint64_t inside = ~ends;
 	uint64_t sum;
+#ifdef __SIZEOF_INT128__
+	unsigned __int128 wide = static_cast<unsigned __int128>(inside) + (outside & inside) + *carry;
+	sum = static_cast<uint64_t>(wide);
+	*carry = static_cast<unsigned>(wide >> 64);
+#else
 	bool out = __builtin_add_overflow(inside, outside & inside, &sum);
 	out |= __builtin_add_overflow(sum, uint64_t{*carry}, &sum);
 	*carry = out;
+#endif
 	return (sum & ends) | (outside & ends);
+}
+
+// For each mask of piece ends in eight bytes, the byte shuffle that puts
+// a line feed after each end: it takes byte i for each i, and byte 8,
+// where the caller keeps a line feed, after each i whose bit is set. The
+// result is 8 bytes and one for each end: the inverse of dropping bytes.
+struct expansion_table {
+	unsigned char places[256][16];
+};
+
+constexpr expansion_table make_expansion_table()
+{
+	constexpr unsigned char line_feed_place = 8;
+	expansion_table table{};
+	for (unsigned mask = 0; mask < 256; mask++) {
+		unsigned at = 0;
+		for (unsigned byte = 0; byte < 8; byte++) {
+			table.places[mask][at++] = byte;
+			if (mask & 1u << byte)
+				table.places[mask][at++] = line_feed_place;
+		}
+		while (at < 16)
+			table.places[mask][at++] = line_feed_place;
+	}
+	return table;
 }
 
 }  // namespace scan_bits

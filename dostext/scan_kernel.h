@@ -38,43 +38,65 @@ inline size_t piece_begin(const piece_scan *scan, size_t end)
 	return ends_before != 0 ? scan->block + highest_bit(ends_before) + 1 : scan->piece_start;
 }
 
-// Turns the block at scan->block into its piece ends and the ends of its
-// bad pieces. Path::classify marks a block's line feeds and its bytes
-// outside the range that aren't line feeds; only the bytes of the run
-// count.
+// What the scan keeps of a run, apart from where it stands in it.
+struct run_shape {
+	const char *text;
+	size_t length, limit;
+	uint64_t short_pieces;
+	unsigned char first, last;
+};
+
+inline run_shape shape_of(const piece_scan *scan)
+{
+	return {scan->text, scan->length, scan->limit, scan->short_pieces, scan->first, scan->last};
+}
+
+// The piece ends of the block at offset `block` of the run, and in *bad
+// the ends of its bad pieces. Path::classify marks a block's line feeds
+// and its bytes outside the range that aren't line feeds; only the bytes
+// of the run count. piece_start: where the piece in progress began.
+template <typename Path>
+inline uint64_t find_ends(const run_shape &run, size_t block, size_t piece_start, unsigned *carry,
+                          uint64_t *bad)
+{
+	uint64_t feeds, outside;
+	Path::classify(run.text + block, run.first, run.last, &feeds, &outside);
+	size_t n = run.length - block;
+	size_t held = block - piece_start;
+	uint64_t ends = feeds;
+	if (n <= scan_block) {
+		// The run holds whole pieces: its last byte ends one.
+		feeds &= bits_below(n);
+		outside &= bits_below(n);
+		ends = scan_bits::place_cuts(feeds, n, held, run.limit) | uint64_t{1} << (n - 1);
+	} else if (!scan_bits::feeds_end_every_piece(feeds, held, run.limit, run.short_pieces)) {
+		ends = scan_bits::place_cuts(feeds, scan_block, held, run.limit);
+	}
+	*bad = scan_bits::bad_piece_ends(ends, outside, carry);
+	return ends;
+}
+
 template <typename Path>
 inline void take_block(piece_scan *scan)
 {
-	uint64_t feeds, outside;
-	Path::classify(scan->text + scan->block, scan->first, scan->last, &feeds, &outside);
-	size_t n = scan->length - scan->block;
-	bool last_block = n <= scan_block;
-	if (last_block) {
-		feeds &= bits_below(n);
-		outside &= bits_below(n);
-	} else {
-		n = scan_block;
-	}
-	size_t held = scan->block - scan->piece_start;
-	uint64_t ends = feeds;
-	if (!scan_bits::feeds_end_every_piece(feeds, n, held, scan->limit, scan->middle))
-		ends = scan_bits::place_cuts(feeds, n, held, scan->limit);
-	// The run holds whole pieces: its last byte ends one.
-	if (last_block)
-		ends |= uint64_t{1} << (n - 1);
-	scan->ends = ends;
-	scan->bad_ends = scan_bits::bad_piece_ends(ends, outside, &scan->carry);
+	scan->ends = find_ends<Path>(shape_of(scan), scan->block, scan->piece_start, &scan->carry,
+	                             &scan->bad_ends);
 }
 
-// Takes the next block in hand, after noting where the piece in progress
-// at its start began. Gives false at the end of the run.
+// Where the piece in progress after a block begins, given where it began
+// before it and the block's ends.
+inline size_t next_piece_start(size_t block, size_t piece_start, uint64_t ends)
+{
+	return ends != 0 ? block + highest_bit(ends) + 1 : piece_start;
+}
+
+// Takes the next block in hand. Gives false at the end of the run.
 template <typename Path>
 inline bool next_block(piece_scan *scan)
 {
 	if (scan->block >= scan->length)
 		return false;
-	if (scan->ends != 0)
-		scan->piece_start = scan->block + highest_bit(scan->ends) + 1;
+	scan->piece_start = next_piece_start(scan->block, scan->piece_start, scan->ends);
 	scan->block += scan_block;
 	scan->ends = scan->bad_ends = 0;
 	if (scan->block >= scan->length)
@@ -91,35 +113,50 @@ template <typename Path>
 inline char *copy_piece(char *out, const char *piece, size_t length)
 {
 	if (Path::copies_whole_blocks && length <= scan_block)
-		memcpy(out, piece, scan_block);
+		Path::copy_block(out, piece);
 	else
 		memcpy(out, piece, length);
 	out[length] = '\n';
 	return out + length + 1;
 }
 
-// Copies the bad pieces of the block in hand that weren't handed out.
+// Copies the bad pieces with these ends of the block at `block`.
 template <typename Path>
-inline char *copy_block_pieces(piece_scan *scan, char *out)
+inline char *copy_block_pieces(char *out, const char *block, const char *piece_start,
+                               uint64_t ends, uint64_t bad)
 {
-	for (uint64_t bad = scan->bad_ends; bad != 0; bad &= bad - 1) {
+	for (; bad != 0; bad &= bad - 1) {
 		size_t end = lowest_bit(bad);
-		size_t begin = piece_begin(scan, end);
-		out = copy_piece<Path>(out, scan->text + begin, scan->block + end + 1 - begin);
+		uint64_t ends_before = ends & bits_below(end);
+		const char *begin = ends_before != 0 ? block + highest_bit(ends_before) + 1 : piece_start;
+		out = copy_piece<Path>(out, begin, block + end + 1 - begin);
 	}
-	scan->bad_ends = 0;
 	return out;
 }
 
+// The bulk of the scan keeps its state in local variables, which the
+// compiler can keep in registers: no store of a copy can alias them.
 template <typename Path>
 inline char *copy_pieces(piece_scan *scan, char *out, char *out_end)
 {
-	size_t room = block_output_room(scan->limit);
-	while (static_cast<size_t>(out_end - out) >= room) {
-		out = copy_block_pieces<Path>(scan, out);
-		if (!next_block<Path>(scan))
-			break;
+	const run_shape run = shape_of(scan);
+	size_t room = block_output_room(run.limit);
+	size_t block = scan->block, piece_start = scan->piece_start;
+	uint64_t ends = scan->ends, bad = scan->bad_ends;
+	unsigned carry = scan->carry;
+	while (block < run.length && static_cast<size_t>(out_end - out) >= room) {
+		out = copy_block_pieces<Path>(out, run.text + block, run.text + piece_start, ends, bad);
+		piece_start = next_piece_start(block, piece_start, ends);
+		block += scan_block;
+		ends = bad = 0;
+		if (block < run.length)
+			ends = find_ends<Path>(run, block, piece_start, &carry, &bad);
 	}
+	scan->block = block;
+	scan->piece_start = piece_start;
+	scan->ends = ends;
+	scan->bad_ends = bad;
+	scan->carry = carry;
 	return out;
 }
 
