@@ -9,6 +9,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#ifdef __x86_64__
+#include <x86intrin.h>  // add with carry
+#endif
+
 namespace scan_bits {
 
 constexpr size_t block_bits = 64;
@@ -26,7 +30,7 @@ constexpr bool wide_registers = sizeof(size_t) >= sizeof(uint64_t);
 inline size_t lowest_bit(uint64_t bits)
 {
 	if constexpr (wide_registers)
-		return __builtin_ctzll(bits);
+		return static_cast<unsigned>(__builtin_ctzll(bits));
 	uint32_t low = static_cast<uint32_t>(bits);
 	return low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<uint32_t>(bits >> 32));
 }
@@ -34,7 +38,7 @@ inline size_t lowest_bit(uint64_t bits)
 inline size_t highest_bit(uint64_t bits)
 {
 	if constexpr (wide_registers)
-		return 63 - __builtin_clzll(bits);
+		return static_cast<unsigned>(__builtin_clzll(bits)) ^ 63u;  // 63 - count, as one bsr
 	uint32_t high = static_cast<uint32_t>(bits >> 32);
 	return high != 0 ? 63 - __builtin_clz(high) : 31 - __builtin_clz(static_cast<uint32_t>(bits));
 }
@@ -100,10 +104,10 @@ inline uint64_t bad_piece_ends(uint64_t ends, uint64_t outside, unsigned *carry)
 {
 	uint64_t inside = ~ends;
 	uint64_t sum;
-#ifdef __SIZEOF_INT128__
-	unsigned __int128 wide = static_cast<unsigned __int128>(inside) + (outside & inside) + *carry;
-	sum = static_cast<uint64_t>(wide);
-	*carry = static_cast<unsigned>(wide >> 64);
+#ifdef __x86_64__
+	unsigned long long wide;
+	*carry = _addcarry_u64(static_cast<unsigned char>(*carry), inside, outside & inside, &wide);
+	sum = wide;
 #else
 	bool out = __builtin_add_overflow(inside, outside & inside, &sum);
 	out |= __builtin_add_overflow(sum, uint64_t{*carry}, &sum);

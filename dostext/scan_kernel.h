@@ -106,30 +106,39 @@ inline bool next_block(piece_scan *scan)
 }
 
 // Copies a piece and a line feed to out; gives the end of what it wrote.
-// Where the path copies whole blocks, a piece of up to a block is copied
-// as one, which costs less than a copy of its own length: the reader
-// keeps a block readable past the text, and the caller a block of room.
+// Where the path copies whole blocks, a piece is copied as whole blocks,
+// which costs less than a copy of its own length: the reader keeps a
+// block readable past the text, and the caller a block of room.
 template <typename Path>
 inline char *copy_piece(char *out, const char *piece, size_t length)
 {
-	if (Path::copies_whole_blocks && length <= scan_block)
+	if (Path::copies_whole_blocks) {
 		Path::copy_block(out, piece);
-	else
+		for (size_t done = scan_block; done < length; done += scan_block)
+			Path::copy_block(out + done, piece + done);
+	} else {
 		memcpy(out, piece, length);
+	}
 	out[length] = '\n';
 	return out + length + 1;
 }
 
-// Copies the bad pieces with these ends of the block at `block`.
+// Copies the bad pieces with these ends of the block at `block`. A piece
+// begins after the end before it: in ends << 1 | 1, the highest bit up to
+// its end's, where bit 0 stands for the piece begun before the block.
+// bad ^ (bad - 1) is the bits up to bad's lowest. The choice of the
+// piece's begin is arithmetic, as a branch on it would often be guessed
+// wrong.
 template <typename Path>
 inline char *copy_block_pieces(char *out, const char *block, const char *piece_start,
                                uint64_t ends, uint64_t bad)
 {
+	uint64_t begins = ends << 1 | 1;
+	size_t held = block - piece_start;
 	for (; bad != 0; bad &= bad - 1) {
-		size_t end = lowest_bit(bad);
-		uint64_t ends_before = ends & bits_below(end);
-		const char *begin = ends_before != 0 ? block + highest_bit(ends_before) + 1 : piece_start;
-		out = copy_piece<Path>(out, begin, block + end + 1 - begin);
+		size_t after = highest_bit(begins & (bad ^ (bad - 1)));
+		const char *begin = block + after - (held & -size_t{after == 0});
+		out = copy_piece<Path>(out, begin, block + lowest_bit(bad) + 1 - begin);
 	}
 	return out;
 }
@@ -140,10 +149,10 @@ template <typename Path>
 inline char *copy_pieces(piece_scan *scan, char *out, char *out_end)
 {
 	const run_shape run = shape_of(scan);
-	size_t room = block_output_room(run.limit);
 	size_t block = scan->block, piece_start = scan->piece_start;
 	uint64_t ends = scan->ends, bad = scan->bad_ends;
 	unsigned carry = scan->carry;
+	size_t room = block_output_room(run.limit);
 	while (block < run.length && static_cast<size_t>(out_end - out) >= room) {
 		out = copy_block_pieces<Path>(out, run.text + block, run.text + piece_start, ends, bad);
 		piece_start = next_piece_start(block, piece_start, ends);
