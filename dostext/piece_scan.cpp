@@ -20,7 +20,7 @@ static_assert(scan_block == scan_bits::block_bits, "a block's masks are 64 bits 
 // Byte by byte, with no instruction that a 386 lacks.
 struct portable_path {
 	static constexpr bool copies_whole_blocks = false;
-	static void copy_block(char *, const char *) {}
+	static constexpr bool expands_blocks = false;
 
 	static void classify(const char *block, unsigned char first, unsigned char last,
 	                     uint64_t *line_feeds, uint64_t *outside)
@@ -39,6 +39,7 @@ struct portable_path {
 #ifdef __SSE2__
 struct sse2_path {
 	static constexpr bool copies_whole_blocks = true;
+	static constexpr bool expands_blocks = false;
 
 	static void copy_block(char *out, const char *in)
 	{

@@ -15,14 +15,33 @@
 
 namespace {
 
+constexpr scan_bits::expansion_table expansion = scan_bits::make_expansion_table();
+
 struct avx2_path {
 	static constexpr bool copies_whole_blocks = true;
+	static constexpr bool expands_blocks = true;
 
 	static void copy_block(char *out, const char *in)
 	{
 		for (size_t i = 0; i < scan_block; i += 32)
 			_mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
 			                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i)));
+	}
+
+	// Writes block[0, 64) with a line feed after each end, eight bytes at
+	// a time: the shuffle of each takes its bytes and, for a line feed,
+	// byte 8, which holds one.
+	static void expand_block(char *out, const char *block, uint64_t ends)
+	{
+		const __m128i line_feeds = _mm_set1_epi8('\n');
+		for (size_t i = 0; i < scan_block; i += 8) {
+			unsigned mask = (ends >> i) & 0xFF;
+			__m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(block + i));
+			__m128i places = _mm_loadu_si128(reinterpret_cast<const __m128i *>(expansion.places[mask]));
+			_mm_storeu_si128(reinterpret_cast<__m128i *>(out),
+			                 _mm_shuffle_epi8(_mm_unpacklo_epi64(bytes, line_feeds), places));
+			out += 8 + scan_bits::bit_count(mask);
+		}
 	}
 
 	// The compares are signed: moving the range to start at -128 turns

@@ -43,6 +43,14 @@ inline size_t highest_bit(uint64_t bits)
 	return high != 0 ? 63 - __builtin_clz(high) : 31 - __builtin_clz(static_cast<uint32_t>(bits));
 }
 
+inline size_t bit_count(uint64_t bits)
+{
+	if constexpr (wide_registers)
+		return __builtin_popcountll(bits);
+	return __builtin_popcount(static_cast<uint32_t>(bits))
+	       + __builtin_popcount(static_cast<uint32_t>(bits >> 32));
+}
+
 // The line feeds of a whole block that rule out a cut in it but in its
 // first piece: a feed at m in [64 - limit, limit] leaves no two feeds
 // more than limit bytes apart (feeds at i < j with j - i > limit have

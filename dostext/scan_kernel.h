@@ -105,22 +105,42 @@ inline bool next_block(piece_scan *scan)
 	return true;
 }
 
+// Copies text[0, length) to out; gives the end of the copy. Where the
+// path copies whole blocks, it copies them, which costs less than a copy
+// of the length itself: the reader keeps a block readable past the text,
+// and the caller a block of room past the output.
+template <typename Path>
+inline char *copy_text(char *out, const char *text, size_t length)
+{
+	if constexpr (Path::copies_whole_blocks) {
+		Path::copy_block(out, text);
+		for (size_t done = scan_block; done < length; done += scan_block)
+			Path::copy_block(out + done, text + done);
+	} else {
+		memcpy(out, text, length);
+	}
+	return out + length;
+}
+
 // Copies a piece and a line feed to out; gives the end of what it wrote.
-// Where the path copies whole blocks, a piece is copied as whole blocks,
-// which costs less than a copy of its own length: the reader keeps a
-// block readable past the text, and the caller a block of room.
 template <typename Path>
 inline char *copy_piece(char *out, const char *piece, size_t length)
 {
-	if (Path::copies_whole_blocks) {
-		Path::copy_block(out, piece);
-		for (size_t done = scan_block; done < length; done += scan_block)
-			Path::copy_block(out + done, piece + done);
-	} else {
-		memcpy(out, piece, length);
-	}
-	out[length] = '\n';
-	return out + length + 1;
+	out = copy_text<Path>(out, piece, length);
+	*out = '\n';
+	return out + 1;
+}
+
+// Copies the pieces that end in a block, all of them bad: the part of the
+// first from before the block, then the block up to its last end, with a
+// line feed after each end.
+template <typename Path>
+inline char *expand_block_pieces(char *out, const char *block, const char *piece_start,
+                                 uint64_t ends)
+{
+	out = copy_text<Path>(out, piece_start, block - piece_start);
+	Path::expand_block(out, block, ends);
+	return out + highest_bit(ends) + 1 + scan_bits::bit_count(ends);
 }
 
 // Copies the bad pieces with these ends of the block at `block`. A piece
@@ -154,7 +174,15 @@ inline char *copy_pieces(piece_scan *scan, char *out, char *out_end)
 	unsigned carry = scan->carry;
 	size_t room = block_output_room(run.limit);
 	while (block < run.length && static_cast<size_t>(out_end - out) >= room) {
-		out = copy_block_pieces<Path>(out, run.text + block, run.text + piece_start, ends, bad);
+		const char *at = run.text + block;
+		if constexpr (Path::expands_blocks) {
+			if (bad == ends && scan_bits::bit_count(ends) > 2)
+				out = expand_block_pieces<Path>(out, at, run.text + piece_start, ends);
+			else
+				out = copy_block_pieces<Path>(out, at, run.text + piece_start, ends, bad);
+		} else {
+			out = copy_block_pieces<Path>(out, at, run.text + piece_start, ends, bad);
+		}
 		piece_start = next_piece_start(block, piece_start, ends);
 		block += scan_block;
 		ends = bad = 0;
