@@ -213,6 +213,20 @@ TEST_F(TextFile, AgreesWithModel)
 						<< static_cast<int>(scan);
 }
 
+// Blocks whose pieces are all bad, some with carriage returns, some cut.
+TEST_F(TextFile, BlocksOfBadPieces)
+{
+	std::string bytes;
+	for (int line = 0; line < 300; line++)
+		bytes += std::string(1 + line % 13, 'A' + line % 26) + (line % 7 ? "\n" : "\r\n")
+		         + (line % 50 ? "" : std::string(130, 'Q'));
+	write(bytes);
+	for (scan_path scan : running_paths())
+		for (size_t size : {smallest_buffer, size_t{4096}})
+			EXPECT_EQ(read_all(59, size, 'a', 'z', scan), model(bytes, 59, 'a', 'z'))
+				<< "buffer " << size << ", path " << static_cast<int>(scan);
+}
+
 TEST_F(TextFile, LineLongerThanTheBuffer)
 {
 	std::string line = std::string(1000, 'x') + "Y" + std::string(3000, 'x');
