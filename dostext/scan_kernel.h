@@ -40,32 +40,33 @@ inline size_t piece_begin(const piece_scan *scan, size_t end)
 
 // What the scan keeps of a run, apart from where it stands in it.
 struct run_shape {
-	const char *text;
-	size_t length, limit;
+	const char *text, *end;
+	size_t limit;
 	uint64_t short_pieces;
 	unsigned char first, last;
 };
 
 inline run_shape shape_of(const piece_scan *scan)
 {
-	return {scan->text, scan->length, scan->limit, scan->short_pieces, scan->first, scan->last};
+	return {scan->text, scan->text + scan->length, scan->limit, scan->short_pieces, scan->first,
+	        scan->last};
 }
 
-// The piece ends of the block at offset `block` of the run, and in *bad
-// the ends of its bad pieces. Path::classify marks a block's line feeds
-// and its bytes outside the range that aren't line feeds; only the bytes
-// of the run count. piece_start: where the piece in progress began.
+// The piece ends of the block at `block`, and in *bad the ends of its bad
+// pieces. Path::classify marks a block's line feeds and its bytes outside
+// the range that aren't line feeds; only the bytes of the run count.
+// piece_start: where the piece in progress began.
 template <typename Path>
-inline uint64_t find_ends(const run_shape &run, size_t block, size_t piece_start, unsigned *carry,
-                          uint64_t *bad)
+inline uint64_t find_ends(const run_shape &run, const char *block, const char *piece_start,
+                          unsigned *carry, uint64_t *bad)
 {
 	uint64_t feeds, outside;
-	Path::classify(run.text + block, run.first, run.last, &feeds, &outside);
-	size_t n = run.length - block;
+	Path::classify(block, run.first, run.last, &feeds, &outside);
 	size_t held = block - piece_start;
 	uint64_t ends = feeds;
-	if (n <= scan_block) {
+	if (run.end - block <= static_cast<ptrdiff_t>(scan_block)) {
 		// The run holds whole pieces: its last byte ends one.
+		size_t n = run.end - block;
 		feeds &= bits_below(n);
 		outside &= bits_below(n);
 		ends = scan_bits::place_cuts(feeds, n, held, run.limit) | uint64_t{1} << (n - 1);
@@ -79,8 +80,8 @@ inline uint64_t find_ends(const run_shape &run, size_t block, size_t piece_start
 template <typename Path>
 inline void take_block(piece_scan *scan)
 {
-	scan->ends = find_ends<Path>(shape_of(scan), scan->block, scan->piece_start, &scan->carry,
-	                             &scan->bad_ends);
+	scan->ends = find_ends<Path>(shape_of(scan), scan->text + scan->block,
+	                             scan->text + scan->piece_start, &scan->carry, &scan->bad_ends);
 }
 
 // Where the piece in progress after a block begins, given where it began
@@ -109,12 +110,13 @@ inline bool next_block(piece_scan *scan)
 // path copies whole blocks, it copies them, which costs less than a copy
 // of the length itself: the reader keeps a block readable past the text,
 // and the caller a block of room past the output.
-template <typename Path>
+// Pieces are short when no piece is longer than a block.
+template <typename Path, bool short_pieces>
 inline char *copy_text(char *out, const char *text, size_t length)
 {
 	if constexpr (Path::copies_whole_blocks) {
 		Path::copy_block(out, text);
-		for (size_t done = scan_block; done < length; done += scan_block)
+		for (size_t done = scan_block; !short_pieces && done < length; done += scan_block)
 			Path::copy_block(out + done, text + done);
 	} else {
 		memcpy(out, text, length);
@@ -123,10 +125,10 @@ inline char *copy_text(char *out, const char *text, size_t length)
 }
 
 // Copies a piece and a line feed to out; gives the end of what it wrote.
-template <typename Path>
+template <typename Path, bool short_pieces>
 inline char *copy_piece(char *out, const char *piece, size_t length)
 {
-	out = copy_text<Path>(out, piece, length);
+	out = copy_text<Path, short_pieces>(out, piece, length);
 	*out = '\n';
 	return out + 1;
 }
@@ -134,11 +136,11 @@ inline char *copy_piece(char *out, const char *piece, size_t length)
 // Copies the pieces that end in a block, all of them bad: the part of the
 // first from before the block, then the block up to its last end, with a
 // line feed after each end.
-template <typename Path>
+template <typename Path, bool short_pieces>
 inline char *expand_block_pieces(char *out, const char *block, const char *piece_start,
                                  uint64_t ends)
 {
-	out = copy_text<Path>(out, piece_start, block - piece_start);
+	out = copy_text<Path, short_pieces>(out, piece_start, block - piece_start);
 	Path::expand_block(out, block, ends);
 	return out + highest_bit(ends) + 1 + scan_bits::bit_count(ends);
 }
@@ -149,7 +151,7 @@ inline char *expand_block_pieces(char *out, const char *block, const char *piece
 // bad ^ (bad - 1) is the bits up to bad's lowest. The choice of the
 // piece's begin is arithmetic, as a branch on it would often be guessed
 // wrong.
-template <typename Path>
+template <typename Path, bool short_pieces>
 inline char *copy_block_pieces(char *out, const char *block, const char *piece_start,
                                uint64_t ends, uint64_t bad)
 {
@@ -158,43 +160,55 @@ inline char *copy_block_pieces(char *out, const char *block, const char *piece_s
 	for (; bad != 0; bad &= bad - 1) {
 		size_t after = highest_bit(begins & (bad ^ (bad - 1)));
 		const char *begin = block + after - (held & -size_t{after == 0});
-		out = copy_piece<Path>(out, begin, block + lowest_bit(bad) + 1 - begin);
+		out = copy_piece<Path, short_pieces>(out, begin, block + lowest_bit(bad) + 1 - begin);
 	}
 	return out;
 }
 
 // The bulk of the scan keeps its state in local variables, which the
 // compiler can keep in registers: no store of a copy can alias them.
-template <typename Path>
-inline char *copy_pieces(piece_scan *scan, char *out, char *out_end)
+template <typename Path, bool short_pieces>
+inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 {
 	const run_shape run = shape_of(scan);
-	size_t block = scan->block, piece_start = scan->piece_start;
+	const char *block = run.text + scan->block;
+	const char *piece_start = run.text + scan->piece_start;
 	uint64_t ends = scan->ends, bad = scan->bad_ends;
 	unsigned carry = scan->carry;
 	size_t room = block_output_room(run.limit);
-	while (block < run.length && static_cast<size_t>(out_end - out) >= room) {
-		const char *at = run.text + block;
-		if constexpr (Path::expands_blocks) {
-			if (bad == ends && scan_bits::bit_count(ends) > 2)
-				out = expand_block_pieces<Path>(out, at, run.text + piece_start, ends);
-			else
-				out = copy_block_pieces<Path>(out, at, run.text + piece_start, ends, bad);
-		} else {
-			out = copy_block_pieces<Path>(out, at, run.text + piece_start, ends, bad);
+	if (static_cast<size_t>(out_end - out) >= room) {
+		const char *last_out = out_end - room;  // the last place to copy a block's pieces to
+		while (block < run.end && out <= last_out) {
+			if constexpr (Path::expands_blocks) {
+				if (bad == ends && scan_bits::bit_count(ends) > 2)
+					out = expand_block_pieces<Path, short_pieces>(out, block, piece_start, ends);
+				else
+					out = copy_block_pieces<Path, short_pieces>(out, block, piece_start, ends, bad);
+			} else {
+				out = copy_block_pieces<Path, short_pieces>(out, block, piece_start, ends, bad);
+			}
+			if (ends != 0)
+				piece_start = block + highest_bit(ends) + 1;
+			block += scan_block;
+			ends = bad = 0;
+			if (block < run.end)
+				ends = find_ends<Path>(run, block, piece_start, &carry, &bad);
 		}
-		piece_start = next_piece_start(block, piece_start, ends);
-		block += scan_block;
-		ends = bad = 0;
-		if (block < run.length)
-			ends = find_ends<Path>(run, block, piece_start, &carry, &bad);
 	}
-	scan->block = block;
-	scan->piece_start = piece_start;
+	scan->block = block - run.text;
+	scan->piece_start = piece_start - run.text;
 	scan->ends = ends;
 	scan->bad_ends = bad;
 	scan->carry = carry;
 	return out;
+}
+
+template <typename Path>
+char *copy_pieces(piece_scan *scan, char *out, char *out_end)
+{
+	if (scan->limit <= scan_block)
+		return copy_run_pieces<Path, true>(scan, out, out_end);
+	return copy_run_pieces<Path, false>(scan, out, out_end);
 }
 
 template <typename Path>
