@@ -3,6 +3,12 @@
 // and POPCNT, the scan's kernel included; the scan takes it only where
 // scan_path_runs says the processor has them.
 #if defined(__x86_64__) && defined(__GNUC__)
+// The reader's interface comes first, so that only this file's own code is
+// built for AVX2.
+#include <string.h>
+
+#include "dostext.h"
+
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2,popcnt"))), apply_to = function)
 #else
@@ -11,6 +17,7 @@
 
 #include <immintrin.h>
 
+#define SCAN_BITS_BMI2 1
 #include "scan_kernel.h"
 
 namespace {

@@ -2,7 +2,9 @@
 // bytes: bit i stands for byte i of the block.
 //
 // Every path of the scan shares it; only the classification of a block's
-// bytes into masks differs from one processor to the next.
+// bytes into masks differs from one processor to the next. A path's source
+// file may be built for a processor of its own, so all of this has
+// internal linkage: no path's code ends up in another's.
 #ifndef SCAN_BITS_H
 #define SCAN_BITS_H
 
@@ -10,17 +12,22 @@
 #include <stdint.h>
 
 #ifdef __x86_64__
-#include <x86intrin.h>  // add with carry
+#include <x86intrin.h>  // add with carry, and bzhi where BMI2 is at hand
 #endif
 
 namespace scan_bits {
+namespace {
 
 constexpr size_t block_bits = 64;
 
 // The bits below bit n.
 inline uint64_t bits_below(size_t n)
 {
+#if defined(__BMI2__) || defined(SCAN_BITS_BMI2)
+	return _bzhi_u64(~uint64_t{0}, n);  // all bits for n of 64 or more
+#else
 	return n >= block_bits ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+#endif
 }
 
 // The bit counts of a mask that isn't 0. A 32-bit target counts each half
@@ -149,6 +156,7 @@ constexpr expansion_table make_expansion_table()
 	return table;
 }
 
+}  // namespace
 }  // namespace scan_bits
 
 #endif
