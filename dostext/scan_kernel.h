@@ -145,21 +145,25 @@ inline char *expand_block_pieces(char *out, const char *block, const char *piece
 	return out + highest_bit(ends) + 1 + scan_bits::bit_count(ends);
 }
 
-// Copies the bad pieces with these ends of the block at `block`. A piece
-// begins after the end before it: in ends << 1 | 1, the highest bit up to
-// its end's, where bit 0 stands for the piece begun before the block.
-// bad ^ (bad - 1) is the bits up to bad's lowest. The choice of the
-// piece's begin is arithmetic, as a branch on it would often be guessed
-// wrong.
+// Copies the bad pieces with these ends of the block at `block`. The
+// first piece to end in it began at piece_start; it is copied whether it
+// is bad or not, and kept only if bad, which costs less than a branch that
+// would often be guessed wrong. Every other piece begins after the end
+// before it: the highest bit of ends << 1 up to its end's, where
+// bad ^ (bad - 1) is the bits up to bad's lowest.
 template <typename Path, bool short_pieces>
 inline char *copy_block_pieces(char *out, const char *block, const char *piece_start,
                                uint64_t ends, uint64_t bad)
 {
-	uint64_t begins = ends << 1 | 1;
-	size_t held = block - piece_start;
-	for (; bad != 0; bad &= bad - 1) {
-		size_t after = highest_bit(begins & (bad ^ (bad - 1)));
-		const char *begin = block + after - (held & -size_t{after == 0});
+	if (bad == 0)
+		return out;
+	uint64_t first = ends & -ends;
+	char *after_first = copy_piece<Path, short_pieces>(out, piece_start,
+	                                                   block + lowest_bit(ends) + 1 - piece_start);
+	out = (bad & first) != 0 ? after_first : out;
+	uint64_t begins = ends << 1;
+	for (bad &= ~first; bad != 0; bad &= bad - 1) {
+		const char *begin = block + highest_bit(begins & (bad ^ (bad - 1)));
 		out = copy_piece<Path, short_pieces>(out, begin, block + lowest_bit(bad) + 1 - begin);
 	}
 	return out;
