@@ -191,7 +191,8 @@ inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 			} else {
 				out = copy_block_pieces<Path, short_pieces>(out, block, piece_start, ends, bad);
 			}
-			if (ends != 0)
+			// Short pieces leave no whole block without an end.
+			if (short_pieces || ends != 0)
 				piece_start = block + highest_bit(ends) + 1;
 			block += scan_block;
 			ends = bad = 0;
