@@ -75,6 +75,37 @@ __attribute__((target("ssse3"))) void squeeze_blocks(char **out, const char **in
 	*out = to;
 	*in = from;
 }
+
+// squeeze_blocks for blocks of 32 bytes, with AVX2, whose shuffle works on
+// each half of its register as SSSE3's does on the whole: four groups of
+// eight bytes at a time.
+__attribute__((target("avx2"))) void squeeze_wide_blocks(char **out, const char **in,
+                                                         const char *end)
+{
+	const __m256i returns = _mm256_set1_epi8(carriage_return);
+	const __m256i high_halves =
+		_mm256_set_epi64x(0x0808080808080808, 0, 0x0808080808080808, 0);
+	char *to = *out;
+	const char *from = *in;
+	for (; end - from >= 32; from += 32) {
+		__m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
+		uint32_t found = _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, returns));
+		unsigned group[4] = {found & 0xFF, found >> 8 & 0xFF, found >> 16 & 0xFF, found >> 24};
+		__m256i places = _mm256_set_epi64x(
+			squeeze_places.places[group[3]], squeeze_places.places[group[2]],
+			squeeze_places.places[group[1]], squeeze_places.places[group[0]]);
+		bytes = _mm256_shuffle_epi8(bytes, _mm256_add_epi8(places, high_halves));
+		__m128i halves[2] = {_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)};
+		for (int half = 0; half < 2; half++) {
+			_mm_storel_epi64(reinterpret_cast<__m128i *>(to), halves[half]);
+			to += squeeze_places.kept[group[2 * half]];
+			_mm_storeh_pd(reinterpret_cast<double *>(to), _mm_castsi128_pd(halves[half]));
+			to += squeeze_places.kept[group[2 * half + 1]];
+		}
+	}
+	*out = to;
+	*in = from;
+}
 #endif
 
 // Drops every carriage return from text[0, length) and gives the length
@@ -87,6 +118,8 @@ size_t drop_carriage_returns(char *text, size_t length)
 	const char *in = out;
 	const char *end = text + length;
 #ifdef SHUFFLE_SQUEEZE
+	if (__builtin_cpu_supports("avx2"))
+		squeeze_wide_blocks(&out, &in, end);
 	if (__builtin_cpu_supports("ssse3"))
 		squeeze_blocks(&out, &in, end);
 #endif
