@@ -74,7 +74,7 @@ struct piece_scan {
 	size_t piece_start;     // where the piece in progress at its start began
 	uint64_t ends;          // one bit for each piece end of the block
 	uint64_t bad_ends;      // those of bad pieces not yet handed out
-	uint64_t short_pieces;  // line feeds that rule out a cut but in the first piece
+	uint64_t cut_free;      // line feeds that rule out a cut but in the first piece
 	unsigned carry;         // 1: the piece going on past the block is bad
 	unsigned char first, last;
 	scan_path path;

@@ -128,7 +128,7 @@ void start_piece_scan(piece_scan *scan, const char *run, size_t length, size_t l
 	scan->text = run;
 	scan->length = length;
 	scan->limit = limit;
-	scan->short_pieces = scan_bits::short_pieces_feeds(limit);
+	scan->cut_free = scan_bits::cut_free_feeds(limit);
 	scan->first = first;
 	scan->last = last;
 	scan->path = path;

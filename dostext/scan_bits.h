@@ -64,7 +64,7 @@ inline size_t bit_count(uint64_t bits)
 // i < 64 - limit and j > limit, so m would lie between them) and fewer
 // than limit bytes after the last feed. Empty for a limit below 32; for
 // one of 64 or more, any feed does.
-inline uint64_t short_pieces_feeds(size_t limit)
+inline uint64_t cut_free_feeds(size_t limit)
 {
 	if (limit < block_bits / 2)
 		return 0;
@@ -76,10 +76,11 @@ inline uint64_t short_pieces_feeds(size_t limit)
 // Whether the line feeds of a whole block are all its piece ends: a cheap
 // test, and a safe one, which may say no where a closer look would say
 // yes. The piece in progress holds `held` bytes from before the block,
-// fewer than limit; it must end at a feed within limit bytes.
-inline bool feeds_end_every_piece(uint64_t feeds, size_t held, size_t limit, uint64_t short_pieces)
+// fewer than limit; it must end at a feed within limit bytes. cut_free:
+// cut_free_feeds(limit).
+inline bool feeds_end_every_piece(uint64_t feeds, size_t held, size_t limit, uint64_t cut_free)
 {
-	return (feeds & short_pieces) != 0 && (feeds & bits_below(limit - held)) != 0;
+	return (feeds & cut_free) != 0 && (feeds & bits_below(limit - held)) != 0;
 }
 
 // The piece ends of a block of n bytes with these line feeds: each feed,

@@ -42,13 +42,13 @@ inline size_t piece_begin(const piece_scan *scan, size_t end)
 struct run_shape {
 	const char *text, *end;
 	size_t limit;
-	uint64_t short_pieces;
+	uint64_t cut_free;
 	unsigned char first, last;
 };
 
 inline run_shape shape_of(const piece_scan *scan)
 {
-	return {scan->text, scan->text + scan->length, scan->limit, scan->short_pieces, scan->first,
+	return {scan->text, scan->text + scan->length, scan->limit, scan->cut_free, scan->first,
 	        scan->last};
 }
 
@@ -70,7 +70,7 @@ inline uint64_t find_ends(const run_shape &run, const char *block, const char *p
 		feeds &= bits_below(n);
 		outside &= bits_below(n);
 		ends = scan_bits::place_cuts(feeds, n, held, run.limit) | uint64_t{1} << (n - 1);
-	} else if (!scan_bits::feeds_end_every_piece(feeds, held, run.limit, run.short_pieces)) {
+	} else if (!scan_bits::feeds_end_every_piece(feeds, held, run.limit, run.cut_free)) {
 		ends = scan_bits::place_cuts(feeds, scan_block, held, run.limit);
 	}
 	*bad = scan_bits::bad_piece_ends(ends, outside, carry);
@@ -110,13 +110,12 @@ inline bool next_block(piece_scan *scan)
 // path copies whole blocks, it copies them, which costs less than a copy
 // of the length itself: the reader keeps a block readable past the text,
 // and the caller a block of room past the output.
-// Pieces are short when no piece is longer than a block.
-template <typename Path, bool short_pieces>
+template <typename Path, bool pieces_fit_block>
 inline char *copy_text(char *out, const char *text, size_t length)
 {
 	if constexpr (Path::copies_whole_blocks) {
 		Path::copy_block(out, text);
-		for (size_t done = scan_block; !short_pieces && done < length; done += scan_block)
+		for (size_t done = scan_block; !pieces_fit_block && done < length; done += scan_block)
 			Path::copy_block(out + done, text + done);
 	} else {
 		memcpy(out, text, length);
@@ -125,22 +124,23 @@ inline char *copy_text(char *out, const char *text, size_t length)
 }
 
 // Copies a piece and a line feed to out; gives the end of what it wrote.
-template <typename Path, bool short_pieces>
+template <typename Path, bool pieces_fit_block>
 inline char *copy_piece(char *out, const char *piece, size_t length)
 {
-	out = copy_text<Path, short_pieces>(out, piece, length);
+	out = copy_text<Path, pieces_fit_block>(out, piece, length);
 	*out = '\n';
 	return out + 1;
 }
 
 // Copies the pieces that end in a block, all of them bad: the part of the
 // first from before the block, then the block up to its last end, with a
-// line feed after each end.
-template <typename Path, bool short_pieces>
+// line feed after each end. Expanding takes eight shuffles, whatever the
+// block holds; it pays where three pieces or more end in it.
+template <typename Path, bool pieces_fit_block>
 inline char *expand_block_pieces(char *out, const char *block, const char *piece_start,
                                  uint64_t ends)
 {
-	out = copy_text<Path, short_pieces>(out, piece_start, block - piece_start);
+	out = copy_text<Path, pieces_fit_block>(out, piece_start, block - piece_start);
 	Path::expand_block(out, block, ends);
 	return out + highest_bit(ends) + 1 + scan_bits::bit_count(ends);
 }
@@ -151,27 +151,27 @@ inline char *expand_block_pieces(char *out, const char *block, const char *piece
 // would often be guessed wrong. Every other piece begins after the end
 // before it: the highest bit of ends << 1 up to its end's, where
 // bad ^ (bad - 1) is the bits up to bad's lowest.
-template <typename Path, bool short_pieces>
+template <typename Path, bool pieces_fit_block>
 inline char *copy_block_pieces(char *out, const char *block, const char *piece_start,
                                uint64_t ends, uint64_t bad)
 {
 	if (bad == 0)
 		return out;
 	uint64_t first = ends & -ends;
-	char *after_first = copy_piece<Path, short_pieces>(out, piece_start,
+	char *after_first = copy_piece<Path, pieces_fit_block>(out, piece_start,
 	                                                   block + lowest_bit(ends) + 1 - piece_start);
 	out = (bad & first) != 0 ? after_first : out;
 	uint64_t begins = ends << 1;
 	for (bad &= ~first; bad != 0; bad &= bad - 1) {
 		const char *begin = block + highest_bit(begins & (bad ^ (bad - 1)));
-		out = copy_piece<Path, short_pieces>(out, begin, block + lowest_bit(bad) + 1 - begin);
+		out = copy_piece<Path, pieces_fit_block>(out, begin, block + lowest_bit(bad) + 1 - begin);
 	}
 	return out;
 }
 
 // The bulk of the scan keeps its state in local variables, which the
 // compiler can keep in registers: no store of a copy can alias them.
-template <typename Path, bool short_pieces>
+template <typename Path, bool pieces_fit_block>
 inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 {
 	const run_shape run = shape_of(scan);
@@ -184,15 +184,15 @@ inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 		const char *last_out = out_end - room;  // the last place to copy a block's pieces to
 		while (block < run.end && out <= last_out) {
 			if constexpr (Path::expands_blocks) {
-				if (bad == ends && scan_bits::bit_count(ends) > 2)
-					out = expand_block_pieces<Path, short_pieces>(out, block, piece_start, ends);
+				if (bad == ends && scan_bits::bit_count(ends) >= 3)
+					out = expand_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends);
 				else
-					out = copy_block_pieces<Path, short_pieces>(out, block, piece_start, ends, bad);
+					out = copy_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
 			} else {
-				out = copy_block_pieces<Path, short_pieces>(out, block, piece_start, ends, bad);
+				out = copy_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
 			}
-			// Short pieces leave no whole block without an end.
-			if (short_pieces || ends != 0)
+			// Pieces that fit a block leave no block without an end.
+			if (pieces_fit_block || ends != 0)
 				piece_start = block + highest_bit(ends) + 1;
 			block += scan_block;
 			ends = bad = 0;
@@ -208,6 +208,8 @@ inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 	return out;
 }
 
+// Where no piece is longer than a block, as on wordlint's lists, a
+// piece's copy is one block.
 template <typename Path>
 char *copy_pieces(piece_scan *scan, char *out, char *out_end)
 {

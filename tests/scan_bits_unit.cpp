@@ -44,13 +44,13 @@ TEST(FeedsEndEveryPiece, NeverWrong)
 {
 	std::mt19937_64 random(11);
 	for (size_t limit : {32, 40, 59, 63, 64, 100}) {
-		uint64_t short_pieces = short_pieces_feeds(limit);
+		uint64_t cut_free = cut_free_feeds(limit);
 		int said_yes = 0;
 		for (int i = 0; i < 20000; i++) {
 			// Sparse masks, like the feeds of text.
 			uint64_t feeds = random() & random() & random();
 			size_t held = random() % limit;
-			if (feeds_end_every_piece(feeds, held, limit, short_pieces)) {
+			if (feeds_end_every_piece(feeds, held, limit, cut_free)) {
 				said_yes++;
 				ASSERT_EQ(place_cuts(feeds, 64, held, limit), feeds)
 					<< "limit " << limit << ", feeds " << feeds << ", held " << held;
@@ -58,7 +58,7 @@ TEST(FeedsEndEveryPiece, NeverWrong)
 		}
 		EXPECT_GT(said_yes, 1000) << "limit " << limit;
 	}
-	EXPECT_EQ(short_pieces_feeds(31), 0u);
+	EXPECT_EQ(cut_free_feeds(31), 0u);
 }
 
 TEST(BadPieceEnds, Cases)
