@@ -90,9 +90,10 @@ void start_piece_scan(piece_scan *scan, const char *run, size_t length, size_t l
 // when the run holds no more.
 bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length);
 
-// The room copy_pieces_outside wants for a block: the most a block adds,
-// a piece begun before it, its bytes and a line feed each, and a block of
-// room past them.
+// The room copy_pieces_outside wants for a block: what a block adds at
+// most, the part of a piece begun before it (under limit bytes) and its
+// own bytes with a line feed after each, and a block more for the copies,
+// which are made in whole blocks.
 constexpr size_t block_output_room(size_t limit)
 {
 	return limit + 3 * scan_block;
@@ -100,9 +101,9 @@ constexpr size_t block_output_room(size_t limit)
 
 // Copies the pieces holding a byte outside the range, each followed by a
 // line feed, to out, while [out, out_end) has block_output_room(limit)
-// bytes; gives the end of what it wrote. It may write up to a block past
-// that end, never past out_end. The pieces next_piece_outside handed out
-// are not copied again.
+// bytes; gives the end of what it wrote. It may write past that end, never
+// past out_end. The pieces next_piece_outside handed out are not copied
+// again.
 char *copy_pieces_outside(piece_scan *scan, char *out, char *out_end);
 
 // Whether the scan has handed out or copied every piece of its run.
