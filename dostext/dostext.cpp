@@ -99,7 +99,8 @@ __attribute__((target("avx2"))) void squeeze_wide_blocks(char **out, const char 
 		for (int half = 0; half < 2; half++) {
 			_mm_storel_epi64(reinterpret_cast<__m128i *>(to), halves[half]);
 			to += squeeze_places.kept[group[2 * half]];
-			_mm_storeh_pd(reinterpret_cast<double *>(to), _mm_castsi128_pd(halves[half]));
+			_mm_storel_epi64(reinterpret_cast<__m128i *>(to),
+			                 _mm_unpackhi_epi64(halves[half], halves[half]));
 			to += squeeze_places.kept[group[2 * half + 1]];
 		}
 	}
