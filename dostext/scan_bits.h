@@ -58,12 +58,12 @@ inline size_t bit_count(uint64_t bits)
 	       + __builtin_popcount(static_cast<uint32_t>(bits >> 32));
 }
 
-// The line feeds of a whole block that rule out a cut in it but in its
-// first piece: a feed at m in [64 - limit, limit] leaves no two feeds
-// more than limit bytes apart (feeds at i < j with j - i > limit have
+// The piece ends of a whole block that rule out a cut in it but in its
+// first piece: an end at m in [64 - limit, limit] leaves no two ends more
+// than limit bytes apart (ends at i < j with j - i > limit have
 // i < 64 - limit and j > limit, so m would lie between them) and fewer
-// than limit bytes after the last feed. Empty for a limit below 32; for
-// one of 64 or more, any feed does.
+// than limit bytes after the last end. Empty for a limit below 32; for
+// one of 64 or more, any end does.
 inline uint64_t cut_free_feeds(size_t limit)
 {
 	if (limit < block_bits / 2)
@@ -73,14 +73,16 @@ inline uint64_t cut_free_feeds(size_t limit)
 	return bits_below(limit + 1) & ~bits_below(block_bits - limit);
 }
 
-// Whether the line feeds of a whole block are all its piece ends: a cheap
-// test, and a safe one, which may say no where a closer look would say
-// yes. The piece in progress holds `held` bytes from before the block,
-// fewer than limit; it must end at a feed within limit bytes. cut_free:
-// cut_free_feeds(limit).
-inline bool feeds_end_every_piece(uint64_t feeds, size_t held, size_t limit, uint64_t cut_free)
+// The line feeds of a whole block, and the cut of the piece in progress if
+// it reaches limit bytes in the block before a feed: mostly all the piece
+// ends of the block. The piece holds `held` bytes from before the block,
+// fewer than limit, so it reaches limit bytes at byte limit - 1 - held.
+inline uint64_t feeds_and_first_cut(uint64_t feeds, size_t held, size_t limit)
 {
-	return (feeds & cut_free) != 0 && (feeds & bits_below(limit - held)) != 0;
+	size_t reach = limit - 1 - held;
+	uint64_t up_to_reach = bits_below(reach + 1);
+	uint64_t cut = up_to_reach & ~bits_below(reach);  // none where reach is past the block
+	return feeds | ((feeds & up_to_reach) == 0 ? cut : 0);
 }
 
 // The piece ends of a block of n bytes with these line feeds: each feed,

@@ -63,15 +63,17 @@ inline uint64_t find_ends(const run_shape &run, const char *block, const char *p
 	uint64_t feeds, outside;
 	Path::classify(block, run.first, run.last, &feeds, &outside);
 	size_t held = block - piece_start;
-	uint64_t ends = feeds;
+	uint64_t ends;
 	if (run.end - block <= static_cast<ptrdiff_t>(scan_block)) {
 		// The run holds whole pieces: its last byte ends one.
 		size_t n = run.end - block;
 		feeds &= bits_below(n);
 		outside &= bits_below(n);
 		ends = scan_bits::place_cuts(feeds, n, held, run.limit) | uint64_t{1} << (n - 1);
-	} else if (!scan_bits::feeds_end_every_piece(feeds, held, run.limit, run.cut_free)) {
-		ends = scan_bits::place_cuts(feeds, scan_block, held, run.limit);
+	} else {
+		ends = scan_bits::feeds_and_first_cut(feeds, held, run.limit);
+		if ((ends & run.cut_free) == 0)  // rare: a cut may fall after the first piece
+			ends = scan_bits::place_cuts(feeds, scan_block, held, run.limit);
 	}
 	*bad = scan_bits::bad_piece_ends(ends, outside, carry);
 	return ends;

@@ -39,24 +39,28 @@ TEST(PlaceCuts, Cases)
 		EXPECT_EQ(place_cuts(c.feeds, c.n, c.held, c.limit), c.ends) << c.what;
 }
 
-// The cheap test says a block needs no cut only where it needs none.
-TEST(FeedsEndEveryPiece, NeverWrong)
+// The quick way to a whole block's ends, where it claims them, finds what
+// placing every cut finds.
+TEST(FeedsAndFirstCut, AgreesWithPlaceCuts)
 {
 	std::mt19937_64 random(11);
 	for (size_t limit : {32, 40, 59, 63, 64, 100}) {
 		uint64_t cut_free = cut_free_feeds(limit);
-		int said_yes = 0;
+		int claimed = 0;
 		for (int i = 0; i < 20000; i++) {
-			// Sparse masks, like the feeds of text.
+			// Sparse masks, like the feeds of text, and some long lines.
 			uint64_t feeds = random() & random() & random();
+			if (i % 4 == 0)
+				feeds &= random() & random();
 			size_t held = random() % limit;
-			if (feeds_end_every_piece(feeds, held, limit, cut_free)) {
-				said_yes++;
-				ASSERT_EQ(place_cuts(feeds, 64, held, limit), feeds)
+			uint64_t ends = feeds_and_first_cut(feeds, held, limit);
+			if ((ends & cut_free) != 0) {
+				claimed++;
+				ASSERT_EQ(ends, place_cuts(feeds, 64, held, limit))
 					<< "limit " << limit << ", feeds " << feeds << ", held " << held;
 			}
 		}
-		EXPECT_GT(said_yes, 1000) << "limit " << limit;
+		EXPECT_GT(claimed, 1000) << "limit " << limit;
 	}
 	EXPECT_EQ(cut_free_feeds(31), 0u);
 }
