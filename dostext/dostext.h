@@ -75,7 +75,7 @@ struct piece_scan {
 	uint64_t ends;          // one bit for each piece end of the block
 	uint64_t bad_ends;      // those of bad pieces not yet handed out
 	uint64_t cut_free;      // line feeds that rule out a cut but in the first piece
-	unsigned carry;         // 1: the piece going on past the block is bad
+	unsigned char carry;    // 1: the piece going on past the block is bad
 	unsigned char first, last;
 	scan_path path;
 };

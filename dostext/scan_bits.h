@@ -118,13 +118,13 @@ inline uint64_t place_cuts(uint64_t feeds, size_t n, size_t held, size_t limit)
 // block passes its carry on through `carry` (0 or 1), which comes in at
 // bit 0 of the next block's sum. An outside byte at a piece end makes no
 // carry; it is added back as itself.
-inline uint64_t bad_piece_ends(uint64_t ends, uint64_t outside, unsigned *carry)
+inline uint64_t bad_piece_ends(uint64_t ends, uint64_t outside, unsigned char *carry)
 {
 	uint64_t inside = ~ends;
 	uint64_t sum;
 #ifdef __x86_64__
 	unsigned long long wide;
-	*carry = _addcarry_u64(static_cast<unsigned char>(*carry), inside, outside & inside, &wide);
+	*carry = _addcarry_u64(*carry, inside, outside & inside, &wide);
 	sum = wide;
 #else
 	bool out = __builtin_add_overflow(inside, outside & inside, &sum);

@@ -58,7 +58,7 @@ inline run_shape shape_of(const piece_scan *scan)
 // piece_start: where the piece in progress began.
 template <typename Path>
 inline uint64_t find_ends(const run_shape &run, const char *block, const char *piece_start,
-                          unsigned *carry, uint64_t *bad)
+                          unsigned char *carry, uint64_t *bad)
 {
 	uint64_t feeds, outside;
 	Path::classify(block, run.first, run.last, &feeds, &outside);
@@ -180,7 +180,7 @@ inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 	const char *block = run.text + scan->block;
 	const char *piece_start = run.text + scan->piece_start;
 	uint64_t ends = scan->ends, bad = scan->bad_ends;
-	unsigned carry = scan->carry;
+	unsigned char carry = scan->carry;
 	size_t room = block_output_room(run.limit);
 	if (static_cast<size_t>(out_end - out) >= room) {
 		const char *last_out = out_end - room;  // the last place to copy a block's pieces to

@@ -87,7 +87,7 @@ TEST(BadPieceEnds, Cases)
 		{"every byte a piece", ~uint64_t{0}, bit(1) | bit(63), 1, bit(0) | bit(1) | bit(63), 0},
 	};
 	for (const auto &c : cases) {
-		unsigned carry = c.carry_in;
+		unsigned char carry = c.carry_in;
 		EXPECT_EQ(bad_piece_ends(c.ends, c.outside, &carry), c.bad) << c.what;
 		EXPECT_EQ(carry, c.carry_out) << c.what;
 	}
