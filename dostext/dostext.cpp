@@ -14,6 +14,9 @@
 namespace {
 
 constexpr char carriage_return = '\r';
+// The host's file cache holds a file in pages of this size: a read that
+// ends on a page of the file copies whole pages, and costs less.
+constexpr size_t file_page = 4096;
 constexpr char end_of_file_mark = 26;  // Ctrl-Z
 
 // Copies in[0, end) to out without its carriage returns, and gives the
@@ -137,13 +140,17 @@ bool refill(text_file *file)
 	file->end = left;
 
 	char *fresh = file->buffer + left;
-	long got = file_read(file->handle, fresh, file->capacity - left);
+	size_t wanted = file->capacity - left;
+	if (wanted >= 2 * file_page)
+		wanted -= (file->read_so_far + wanted) % file_page;
+	long got = file_read(file->handle, fresh, wanted);
 	if (got < 0)
 		return false;
 	if (got == 0) {
 		file->at_end = true;
 		return true;
 	}
+	file->read_so_far += got;
 	size_t length = got;
 	const char *mark = static_cast<const char *>(memchr(fresh, end_of_file_mark, length));
 	if (mark != nullptr) {
@@ -175,6 +182,7 @@ bool open_text_file(text_file *file, const char *name, char *buffer, size_t size
 	file->capacity = size - scan_block;
 	file->start = 0;
 	file->end = 0;
+	file->read_so_far = 0;
 	return file->handle >= 0;
 }
 

@@ -16,12 +16,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// The buffer a reader wants: large on the host, where it sets the speed;
-// small on DOS, where code, data and stack share one 64 KiB segment.
+// The buffer a reader wants: large on the host, where it sets the speed,
+// with room to read 128 KiB besides the end of a line and the scan's
+// slack; small on DOS, where code, data and stack share one 64 KiB segment.
 #ifdef DOS_TARGET
 constexpr size_t text_buffer_size = 2048;
 #else
-constexpr size_t text_buffer_size = 128 * 1024;
+constexpr size_t text_buffer_size = (128 + 4) * 1024;
 #endif
 
 // The scan reads the text in blocks of this many bytes, so the reader
@@ -35,6 +36,7 @@ struct text_file {
 	char *buffer;
 	size_t capacity;    // the room for text, short of the scan's slack
 	size_t start, end;  // buffer[start, end): text read but not handed out
+	unsigned long read_so_far;  // bytes of the file read
 };
 
 // Opens the named file with buffer[0, size) as its reading buffer. Gives
