@@ -41,9 +41,9 @@ struct sse2_path {
 	static constexpr bool copies_whole_blocks = true;
 	static constexpr bool expands_blocks = false;
 
-	static void copy_block(char *out, const char *in)
+	static void copy_half_block(char *out, const char *in)
 	{
-		for (size_t i = 0; i < scan_block; i += 16)
+		for (size_t i = 0; i < scan_block / 2; i += 16)
 			_mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
 			                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i)));
 	}

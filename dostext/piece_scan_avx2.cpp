@@ -28,11 +28,10 @@ struct avx2_path {
 	static constexpr bool copies_whole_blocks = true;
 	static constexpr bool expands_blocks = true;
 
-	static void copy_block(char *out, const char *in)
+	static void copy_half_block(char *out, const char *in)
 	{
-		for (size_t i = 0; i < scan_block; i += 32)
-			_mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
-			                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i)));
+		_mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
+		                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in)));
 	}
 
 	// Writes block[0, 64) with a line feed after each end, eight bytes at

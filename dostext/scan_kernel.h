@@ -116,9 +116,14 @@ template <typename Path, bool pieces_fit_block>
 inline char *copy_text(char *out, const char *text, size_t length)
 {
 	if constexpr (Path::copies_whole_blocks) {
-		Path::copy_block(out, text);
-		for (size_t done = scan_block; !pieces_fit_block && done < length; done += scan_block)
-			Path::copy_block(out + done, text + done);
+		// Most pieces are words, shorter than half a block: copying half a
+		// block for them halves the stores, which take most of the time.
+		constexpr size_t half = scan_block / 2;
+		Path::copy_half_block(out, text);
+		if (length > half)
+			Path::copy_half_block(out + half, text + half);
+		for (size_t done = scan_block; !pieces_fit_block && done < length; done += half)
+			Path::copy_half_block(out + done, text + done);
 	} else {
 		memcpy(out, text, length);
 	}
