@@ -17,6 +17,7 @@ constexpr char carriage_return = '\r';
 // The host's file cache holds a file in pages of this size: a read that
 // ends on a page of the file copies whole pages, and costs less.
 constexpr size_t file_page = 4096;
+constexpr size_t cache_line = 64;
 constexpr char end_of_file_mark = 26;  // Ctrl-Z
 
 // Copies in[0, end) to out without its carriage returns, and gives the
@@ -130,17 +131,28 @@ size_t drop_carriage_returns(char *text, size_t length)
 	return squeeze_bytes(out, in, end) - text;
 }
 
+// Where in the buffer the text left is best moved: to the front; or, in a
+// buffer of pages, so that the fresh text after it begins a cache line,
+// where the host copies it faster.
+size_t place_of_text_left(const text_file *file, size_t left)
+{
+	if (file->capacity - left < 2 * file_page)
+		return 0;
+	return -reinterpret_cast<uintptr_t>(file->buffer + left) % cache_line;
+}
+
 // Reads more text behind what is left, after moving that to the front.
 // Gives false on a read error.
 bool refill(text_file *file)
 {
 	size_t left = file->end - file->start;
-	memmove(file->buffer, file->buffer + file->start, left);
-	file->start = 0;
-	file->end = left;
+	size_t place = place_of_text_left(file, left);
+	memmove(file->buffer + place, file->buffer + file->start, left);
+	file->start = place;
+	file->end = place + left;
 
-	char *fresh = file->buffer + left;
-	size_t wanted = file->capacity - left;
+	char *fresh = file->buffer + file->end;
+	size_t wanted = file->capacity - file->end;
 	if (wanted >= 2 * file_page)
 		wanted -= (file->read_so_far + wanted) % file_page;
 	long got = file_read(file->handle, fresh, wanted);
