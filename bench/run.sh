@@ -18,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 megabytes=${1:-277}
-rounds=${ROUNDS:-15}
+rounds=${ROUNDS:-21}
 if ((rounds < 11)); then
 	echo "ROUNDS must be 11 or more" >&2
 	exit 2

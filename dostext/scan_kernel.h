@@ -216,12 +216,15 @@ inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 }
 
 // Where no piece is longer than a block, as on wordlint's lists, a
-// piece's copy is one block.
+// piece's copy is one block. A path that copies pieces by their length
+// gains nothing from knowing that, and is built once.
 template <typename Path>
 char *copy_pieces(piece_scan *scan, char *out, char *out_end)
 {
-	if (scan->limit <= scan_block)
-		return copy_run_pieces<Path, true>(scan, out, out_end);
+	if constexpr (Path::copies_whole_blocks) {
+		if (scan->limit <= scan_block)
+			return copy_run_pieces<Path, true>(scan, out, out_end);
+	}
 	return copy_run_pieces<Path, false>(scan, out, out_end);
 }
 
