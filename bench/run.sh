@@ -10,8 +10,8 @@
 #
 # The machine may be shared and noisy: the programs run in turn, wordlint,
 # cat, grep, floor, wordlint, cat, ... for ROUNDS rounds (at least 11), each
-# with its output read through a pipe by hyperfine, and each ratio is the
-# median of the ratios of the rounds.
+# with its output read through a pipe by bench/rounds.py, and each ratio is
+# the median of the ratios of the rounds.
 #
 # usage: bench/run.sh [MEGABYTES]   (the size of the main list, default 277)
 set -euo pipefail
@@ -26,7 +26,6 @@ fi
 dictionary=/usr/share/dict/american-english
 missing=()
 [ -r "$dictionary" ] || missing+=(wamerican)
-command -v hyperfine >/dev/null || missing+=(hyperfine)
 [ -x /usr/bin/time ] || missing+=(time)
 command -v python3 >/dev/null || missing+=(python3)
 command -v g++ >/dev/null || missing+=(g++)
@@ -34,6 +33,7 @@ if ((${#missing[@]})); then
 	apt-get update && apt-get install -y "${missing[@]}"
 fi
 
+bench=$PWD/bench
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j 4 --target wordlint >/dev/null
 wordlint=$PWD/build/wordlint
@@ -84,13 +84,11 @@ for list in "${lists[@]}"; do
 	printed=$("$wordlint" "$list.lst" | wc -c)
 	echo "$list $(stat -c %s "$list.lst") $printed $(peak_kib "$list.lst")" >> facts.txt
 	echo "Timing $list.lst: $rounds rounds ..."
-	for ((round = 0; round < rounds; round++)); do
-		hyperfine -N --runs 1 --output=pipe --export-json "$list.$round.json" \
-			"$wordlint $list.lst" \
-			"cat $list.lst" \
-			"env LC_ALL=C grep -v ^[a-z]*\$ $list.lst" \
-			"$floor $list.lst $printed" >/dev/null 2>&1
-	done
+	python3 "$bench/rounds.py" "$rounds" "$list.json" \
+		-- "$wordlint" "$list.lst" \
+		-- cat "$list.lst" \
+		-- env LC_ALL=C grep -v '^[a-z]*$' "$list.lst" \
+		-- "$floor" "$list.lst" "$printed"
 done
 echo
 
@@ -105,10 +103,7 @@ facts = [line.split() for line in open("facts.txt")]
 names = [f[0] for f in facts]
 
 # Each round's times: wordlint, cat, grep, floor.
-times = {}
-for name in names:
-    times[name] = [[r["times"][0] for r in json.load(open("%s.%d.json" % (name, i)))["results"]]
-                   for i in range(rounds)]
+times = {name: json.load(open(name + ".json")) for name in names}
 
 def ratio(name, a, b):
     return statistics.median(t[a] / t[b] for t in times[name])
