@@ -10,8 +10,9 @@
 #
 # The machine may be shared and noisy: the programs run in turn, wordlint,
 # cat, grep, floor, wordlint, cat, ... for ROUNDS rounds (at least 11), each
-# with its output read through a pipe by bench/rounds.py, and each ratio is
-# the median of the ratios of the rounds.
+# with its output read through a pipe by a reader of the benchmark's own
+# (bench/drain.cpp), and each ratio is the median of the ratios of the
+# rounds.
 #
 # usage: bench/run.sh [MEGABYTES]   (the size of the main list, default 277)
 set -euo pipefail
@@ -38,7 +39,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j 4 --target wordlint >/dev/null
 wordlint=$PWD/build/wordlint
 floor=$PWD/build/bench-floor
+reader=$PWD/build/bench-drain
 g++ -std=c++17 -O2 -Wall -Wextra -o "$floor" bench/floor.cpp
+g++ -std=c++17 -O2 -Wall -Wextra -o "$reader" bench/drain.cpp
 
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
@@ -56,6 +59,9 @@ awk '{ printf "%s", $0 } NR % 8 == 0 { printf "\n" }' main.lst > long.lst
 awk 'NR % 10 { print toupper(substr($0, 1, 1)) substr($0, 2); next } { print }' main.lst > bad.lst
 head -c 1000000 main.lst > small.lst
 for ((i = 0; i < 4; i++)); do cat main.lst; done > huge.lst
+# The lists are written out before the timing, which their writing back
+# to the disk would disturb.
+sync
 
 # Where the jobs coincide (no CR, no line over 58 characters, no Ctrl-Z,
 # no byte 0), wordlint prints each line grep prints, and a line feed more.
@@ -84,7 +90,7 @@ for list in "${lists[@]}"; do
 	printed=$("$wordlint" "$list.lst" | wc -c)
 	echo "$list $(stat -c %s "$list.lst") $printed $(peak_kib "$list.lst")" >> facts.txt
 	echo "Timing $list.lst: $rounds rounds ..."
-	python3 "$bench/rounds.py" "$rounds" "$list.json" \
+	python3 "$bench/rounds.py" "$reader" "$rounds" "$list.json" \
 		-- "$wordlint" "$list.lst" \
 		-- cat "$list.lst" \
 		-- env LC_ALL=C grep -v '^[a-z]*$' "$list.lst" \
