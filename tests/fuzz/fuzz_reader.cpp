@@ -6,10 +6,11 @@
 //
 // The file comes from memory through the reader's file services, in reads
 // of sizes the input picks, small and odd, and may fail at the read it
-// picks; the buffer's size is picked too. So every boundary of the buffer,
-// of the reads and of the scan's blocks is crossed. Each path of the scan
-// that runs here scans every run, piece by piece and in one copy into
-// room of a size the input picks too; all must agree.
+// picks; the buffer's size is picked too, now and then the program's own.
+// So every boundary of the buffer, of the reads and of the scan's blocks is
+// crossed. Each path of the scan that runs here scans every run, piece by
+// piece and in one copy into room of a size the input picks too; all must
+// agree.
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -150,7 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	if (size < 4)
 		return 0;
-	size_t buffer_size = piece_limit + 1 + scan_block + data[0] % 128;
+	// Mostly small buffers, which the reads cross often; now and then the
+	// program's own, which the reader fills in whole pages.
+	size_t buffer_size = data[0] == 255 ? text_buffer_size
+	                                    : piece_limit + 1 + scan_block + data[0] % 128;
 	served = served_file{};
 	served.failing_read = data[1] % 8 == 0 ? data[1] / 8 : 0;
 	served.random = data[2];
