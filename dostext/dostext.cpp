@@ -14,11 +14,13 @@
 namespace {
 
 constexpr char carriage_return = '\r';
+constexpr char end_of_file_mark = 26;  // Ctrl-Z
+
 // The host's file cache holds a file in pages of this size: a read that
-// ends on a page of the file copies whole pages, and costs less.
+// ends on a page of the file copies whole pages, and costs less; and it
+// copies fastest to the start of a cache line.
 constexpr size_t file_page = 4096;
 constexpr size_t cache_line = 64;
-constexpr char end_of_file_mark = 26;  // Ctrl-Z
 
 // Copies in[0, end) to out without its carriage returns, and gives the
 // end of what it wrote. out may be in itself, or before it.
@@ -141,8 +143,8 @@ size_t place_of_text_left(const text_file *file, size_t left)
 	return -reinterpret_cast<uintptr_t>(file->buffer + left) % cache_line;
 }
 
-// Reads more text behind what is left, after moving that to the front.
-// Gives false on a read error.
+// Reads more text behind what is left, after moving that to the front of
+// the buffer or near it. Gives false on a read error.
 bool refill(text_file *file)
 {
 	size_t left = file->end - file->start;
