@@ -1,27 +1,47 @@
 #!/usr/bin/env bash
-# wordlint against its peers: GNU grep doing the same job, and cat, the
-# floor of reading a file and writing it to a pipe. Makes its own word
-# lists from the American English list of Debian's wamerican, checks that
-# wordlint and grep agree where their jobs coincide, and prints the wall
-# time of each over several runs, the ratios, and wordlint's peak memory.
+# wordlint against its peers: cat, which reads a file and writes it to a
+# pipe, and GNU grep doing the same job; and against a floor, a program of
+# the benchmark's own (bench/floor.cpp) that reads the list as wordlint
+# does and writes as many bytes as wordlint prints, in 64 KiB writes, but
+# scans nothing. Makes its own word lists from the American English list
+# of Debian's wamerican, checks that wordlint and grep agree where their
+# jobs coincide, and prints a table of the ratios and wordlint's peak
+# memory.
+#
+# The machine may be shared and noisy: the programs run in turn, wordlint,
+# cat, grep, floor, wordlint, cat, ... for ROUNDS rounds (at least 11), each
+# with its output read through a pipe by a reader of the benchmark's own
+# (bench/drain.cpp), and each ratio is the median of the ratios of the
+# rounds.
 #
 # usage: bench/run.sh [MEGABYTES]   (the size of the main list, default 277)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 megabytes=${1:-277}
+rounds=${ROUNDS:-21}
+if ((rounds < 11)); then
+	echo "ROUNDS must be 11 or more" >&2
+	exit 2
+fi
 dictionary=/usr/share/dict/american-english
 missing=()
 [ -r "$dictionary" ] || missing+=(wamerican)
-command -v hyperfine >/dev/null || missing+=(hyperfine)
 [ -x /usr/bin/time ] || missing+=(time)
+command -v python3 >/dev/null || missing+=(python3)
+command -v g++ >/dev/null || missing+=(g++)
 if ((${#missing[@]})); then
 	apt-get update && apt-get install -y "${missing[@]}"
 fi
 
+bench=$PWD/bench
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" --target wordlint >/dev/null
+cmake --build build -j 4 --target wordlint >/dev/null
 wordlint=$PWD/build/wordlint
+floor=$PWD/build/bench-floor
+reader=$PWD/build/bench-drain
+g++ -std=c++17 -O2 -Wall -Wextra -o "$floor" bench/floor.cpp
+g++ -std=c++17 -O2 -Wall -Wextra -o "$reader" bench/drain.cpp
 
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
@@ -39,6 +59,9 @@ awk '{ printf "%s", $0 } NR % 8 == 0 { printf "\n" }' main.lst > long.lst
 awk 'NR % 10 { print toupper(substr($0, 1, 1)) substr($0, 2); next } { print }' main.lst > bad.lst
 head -c 1000000 main.lst > small.lst
 for ((i = 0; i < 4; i++)); do cat main.lst; done > huge.lst
+# The lists are written out before the timing, which their writing back
+# to the disk would disturb.
+sync
 
 # Where the jobs coincide (no CR, no line over 58 characters, no Ctrl-Z,
 # no byte 0), wordlint prints each line grep prints, and a line feed more.
@@ -57,36 +80,64 @@ cmp -s <("$wordlint" crlf.lst | tail -n +2) <("$wordlint" main.lst | tail -n +2)
 	exit 1
 }
 echo "wordlint agrees with grep on main.lst and bad.lst, and reads crlf.lst as main.lst."
-echo
 
 peak_kib() {
 	/usr/bin/time -v "$wordlint" "$1" 2>&1 >/dev/null | awk '/Maximum resident/ { print $NF }'
 }
 
-results=()
-for list in main crlf long bad; do
-	hyperfine --warmup 2 --runs "${RUNS:-10}" -N --output=pipe --export-json "$list.json" \
-		"$wordlint $list.lst" \
-		"env LC_ALL=C grep -v ^[a-z]*\$ $list.lst" \
-		"cat $list.lst" >/dev/null
-	results+=("$list" "$(stat -c %s "$list.lst")" "$(peak_kib "$list.lst")")
+lists=(main crlf long bad)
+for list in "${lists[@]}"; do
+	printed=$("$wordlint" "$list.lst" | wc -c)
+	echo "$list $(stat -c %s "$list.lst") $printed $(peak_kib "$list.lst")" >> facts.txt
+	echo "Timing $list.lst: $rounds rounds ..."
+	python3 "$bench/rounds.py" "$reader" "$rounds" "$list.json" \
+		-- "$wordlint" "$list.lst" \
+		-- cat "$list.lst" \
+		-- env LC_ALL=C grep -v '^[a-z]*$' "$list.lst" \
+		-- "$floor" "$list.lst" "$printed"
 done
+echo
 
-python3 - "${results[@]}" "$(peak_kib small.lst)" "$(peak_kib huge.lst)" <<'PYTHON'
+python3 - "$rounds" "$(peak_kib small.lst)" "$(stat -c %s huge.lst)" "$(peak_kib huge.lst)" <<'PYTHON'
 import json
+import statistics
 import sys
 
-args = sys.argv[1:]
-small_kib, huge_kib = args[-2:]
-rows = [args[i:i + 3] for i in range(0, len(args) - 2, 3)]
-print("| list | size | wordlint / cat | wordlint / grep | wordlint | grep | cat | wordlint peak RSS |")
-print("|---|---|---|---|---|---|---|---|")
-for name, size, kib in rows:
-    with open(name + ".json") as f:
-        wordlint, grep, cat = (r["mean"] for r in json.load(f)["results"])
-    print("| %s | %d MB | %.2f | %.2f | %.0f ms | %.0f ms | %.0f ms | %s KiB |" % (
-        name, int(size) / 1e6, wordlint / cat, wordlint / grep,
-        wordlint * 1e3, grep * 1e3, cat * 1e3, kib))
+rounds = int(sys.argv[1])
+small_kib, huge_size, huge_kib = sys.argv[2], int(sys.argv[3]), sys.argv[4]
+facts = [line.split() for line in open("facts.txt")]
+names = [f[0] for f in facts]
+
+# Each round's times: wordlint, cat, grep, floor.
+times = {name: json.load(open(name + ".json")) for name in names}
+
+def ratio(name, a, b):
+    return statistics.median(t[a] / t[b] for t in times[name])
+
+def median_ms(name, a):
+    return statistics.median(t[a] for t in times[name]) * 1e3
+
+WORDLINT, CAT, GREP, FLOOR = range(4)
+rows = [
+    ("wordlint / cat", lambda n: "%.2f" % ratio(n, WORDLINT, CAT)),
+    ("floor / cat", lambda n: "%.2f" % ratio(n, FLOOR, CAT)),
+    ("wordlint / floor", lambda n: "%.2f" % ratio(n, WORDLINT, FLOOR)),
+    ("wordlint / grep", lambda n: "%.2f" % ratio(n, WORDLINT, GREP)),
+    ("wordlint", lambda n: "%.0f ms" % median_ms(n, WORDLINT)),
+    ("cat", lambda n: "%.0f ms" % median_ms(n, CAT)),
+    ("grep", lambda n: "%.0f ms" % median_ms(n, GREP)),
+    ("floor", lambda n: "%.0f ms" % median_ms(n, FLOOR)),
+    ("list size", lambda n: "%d MB" % (int(facts[names.index(n)][1]) / 1e6)),
+    ("wordlint prints", lambda n: "%d MB" % (int(facts[names.index(n)][2]) / 1e6)),
+    ("wordlint peak RSS", lambda n: "%s KiB" % facts[names.index(n)][3]),
+]
+print("Medians of %d rounds:" % rounds)
 print()
-print("Peak RSS of wordlint on a list of 1 MB: %s KiB; of four times main: %s KiB." % (small_kib, huge_kib))
+print("| | " + " | ".join(names) + " |")
+print("|---" * (len(names) + 1) + "|")
+for label, cell in rows:
+    print("| %s | %s |" % (label, " | ".join(cell(n) for n in names)))
+print()
+print("Peak RSS of wordlint on a list of 1 MB: %s KiB; on one of %.1f GB: %s KiB." % (
+    small_kib, huge_size / 1e9, huge_kib))
 PYTHON

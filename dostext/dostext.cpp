@@ -16,6 +16,12 @@ namespace {
 constexpr char carriage_return = '\r';
 constexpr char end_of_file_mark = 26;  // Ctrl-Z
 
+// The host's file cache holds a file in pages of this size: a read that
+// ends on a page of the file copies whole pages, and costs less; and it
+// copies fastest to the start of a cache line.
+constexpr size_t file_page = 4096;
+constexpr size_t cache_line = 64;
+
 // Copies in[0, end) to out without its carriage returns, and gives the
 // end of what it wrote. out may be in itself, or before it.
 char *squeeze_bytes(char *out, const char *in, const char *end)
@@ -75,6 +81,38 @@ __attribute__((target("ssse3"))) void squeeze_blocks(char **out, const char **in
 	*out = to;
 	*in = from;
 }
+
+// squeeze_blocks for blocks of 32 bytes, with AVX2, whose shuffle works on
+// each half of its register as SSSE3's does on the whole: four groups of
+// eight bytes at a time.
+__attribute__((target("avx2"))) void squeeze_wide_blocks(char **out, const char **in,
+                                                         const char *end)
+{
+	const __m256i returns = _mm256_set1_epi8(carriage_return);
+	const __m256i high_halves =
+		_mm256_set_epi64x(0x0808080808080808, 0, 0x0808080808080808, 0);
+	char *to = *out;
+	const char *from = *in;
+	for (; end - from >= 32; from += 32) {
+		__m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
+		uint32_t found = _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, returns));
+		unsigned group[4] = {found & 0xFF, found >> 8 & 0xFF, found >> 16 & 0xFF, found >> 24};
+		__m256i places = _mm256_set_epi64x(
+			squeeze_places.places[group[3]], squeeze_places.places[group[2]],
+			squeeze_places.places[group[1]], squeeze_places.places[group[0]]);
+		bytes = _mm256_shuffle_epi8(bytes, _mm256_add_epi8(places, high_halves));
+		__m128i halves[2] = {_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)};
+		for (int half = 0; half < 2; half++) {
+			_mm_storel_epi64(reinterpret_cast<__m128i *>(to), halves[half]);
+			to += squeeze_places.kept[group[2 * half]];
+			_mm_storel_epi64(reinterpret_cast<__m128i *>(to),
+			                 _mm_unpackhi_epi64(halves[half], halves[half]));
+			to += squeeze_places.kept[group[2 * half + 1]];
+		}
+	}
+	*out = to;
+	*in = from;
+}
 #endif
 
 // Drops every carriage return from text[0, length) and gives the length
@@ -87,29 +125,46 @@ size_t drop_carriage_returns(char *text, size_t length)
 	const char *in = out;
 	const char *end = text + length;
 #ifdef SHUFFLE_SQUEEZE
+	if (__builtin_cpu_supports("avx2"))
+		squeeze_wide_blocks(&out, &in, end);
 	if (__builtin_cpu_supports("ssse3"))
 		squeeze_blocks(&out, &in, end);
 #endif
 	return squeeze_bytes(out, in, end) - text;
 }
 
-// Reads more text behind what is left, after moving that to the front.
-// Gives false on a read error.
+// Where in the buffer the text left is best moved: to the front; or, in a
+// buffer of pages, so that the fresh text after it begins a cache line,
+// where the host copies it faster.
+size_t place_of_text_left(const text_file *file, size_t left)
+{
+	if (file->capacity - left < 2 * file_page)
+		return 0;
+	return -reinterpret_cast<uintptr_t>(file->buffer + left) % cache_line;
+}
+
+// Reads more text behind what is left, after moving that to the front of
+// the buffer or near it. Gives false on a read error.
 bool refill(text_file *file)
 {
 	size_t left = file->end - file->start;
-	memmove(file->buffer, file->buffer + file->start, left);
-	file->start = 0;
-	file->end = left;
+	size_t place = place_of_text_left(file, left);
+	memmove(file->buffer + place, file->buffer + file->start, left);
+	file->start = place;
+	file->end = place + left;
 
-	char *fresh = file->buffer + left;
-	long got = file_read(file->handle, fresh, file->capacity - left);
+	char *fresh = file->buffer + file->end;
+	size_t wanted = file->capacity - file->end;
+	if (wanted >= 2 * file_page)
+		wanted -= (file->read_so_far + wanted) % file_page;
+	long got = file_read(file->handle, fresh, wanted);
 	if (got < 0)
 		return false;
 	if (got == 0) {
 		file->at_end = true;
 		return true;
 	}
+	file->read_so_far += got;
 	size_t length = got;
 	const char *mark = static_cast<const char *>(memchr(fresh, end_of_file_mark, length));
 	if (mark != nullptr) {
@@ -141,6 +196,7 @@ bool open_text_file(text_file *file, const char *name, char *buffer, size_t size
 	file->capacity = size - scan_block;
 	file->start = 0;
 	file->end = 0;
+	file->read_so_far = 0;
 	return file->handle >= 0;
 }
 

@@ -16,12 +16,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// The buffer a reader wants: large on the host, where it sets the speed;
-// small on DOS, where code, data and stack share one 64 KiB segment.
+// The buffer a reader wants: large on the host, where it sets the speed,
+// with room to read 128 KiB besides the end of a line and the scan's
+// slack; small on DOS, where code, data and stack share one 64 KiB segment.
 #ifdef DOS_TARGET
 constexpr size_t text_buffer_size = 2048;
 #else
-constexpr size_t text_buffer_size = 128 * 1024;
+constexpr size_t text_buffer_size = (128 + 4) * 1024;
 #endif
 
 // The scan reads the text in blocks of this many bytes, so the reader
@@ -35,6 +36,7 @@ struct text_file {
 	char *buffer;
 	size_t capacity;    // the room for text, short of the scan's slack
 	size_t start, end;  // buffer[start, end): text read but not handed out
+	unsigned long read_so_far;  // bytes of the file read
 };
 
 // Opens the named file with buffer[0, size) as its reading buffer. Gives
@@ -54,23 +56,59 @@ int close_text_file(text_file *file);
 // Finds the pieces of a run that hold a byte outside [first, last] other
 // than their line feed. Carriage returns don't reach it: the reader has
 // dropped them.
+//
+// The scan takes the run a block at a time: it classifies the block's
+// bytes into bit masks, finds the ends of its bad pieces from them, and
+// then walks those. Classifying has a path for each kind of processor:
+// the portable one (what the DOS build runs), and on x86-64 SSE2 and AVX2.
+enum class scan_path { portable, sse2, avx2 };
+
+// Whether this build has the path and this processor runs it.
+bool scan_path_runs(scan_path path);
+
+// The fastest path that runs here.
+scan_path fastest_scan_path();
+
 struct piece_scan {
 	const char *text;
 	size_t length, limit;
-	size_t block;       // offset of the block in hand
-	size_t line_start;  // where the last line before the block began
-	size_t resume;      // where the last piece handed out ended
-	uint64_t line_feeds, outside;  // one bit for each byte of the block
+	size_t block;           // offset of the block in hand
+	size_t piece_start;     // where the piece in progress at its start began
+	uint64_t ends;          // one bit for each piece end of the block
+	uint64_t bad_ends;      // those of bad pieces not yet handed out
+	uint64_t cut_free;      // line feeds that rule out a cut but in the first piece
+	unsigned char carry;    // 1: the piece going on past the block is bad
 	unsigned char first, last;
+	scan_path path;
 };
 
 // Starts a scan of run[0, length), which must lie in the buffer of a
 // text_file, as read_pieces hands it out.
 void start_piece_scan(piece_scan *scan, const char *run, size_t length, size_t limit,
-                      unsigned char first, unsigned char last);
+                      unsigned char first, unsigned char last,
+                      scan_path path = fastest_scan_path());
 
 // Gives true and the next piece holding a byte outside the range, or false
 // when the run holds no more.
 bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length);
+
+// The room copy_pieces_outside wants for a block: what a block adds at
+// most, the part of a piece begun before it (under limit bytes) and its
+// own bytes with a line feed after each, and a block more for the copies,
+// which are made in whole blocks.
+constexpr size_t block_output_room(size_t limit)
+{
+	return limit + 3 * scan_block;
+}
+
+// Copies the pieces holding a byte outside the range, each followed by a
+// line feed, to out, while [out, out_end) has block_output_room(limit)
+// bytes; gives the end of what it wrote. It may write past that end, never
+// past out_end. The pieces next_piece_outside handed out are not copied
+// again.
+char *copy_pieces_outside(piece_scan *scan, char *out, char *out_end);
+
+// Whether the scan has handed out or copied every piece of its run.
+bool scan_finished(const piece_scan *scan);
 
 #endif

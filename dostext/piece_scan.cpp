@@ -1,164 +1,161 @@
-// Finding the pieces of a run that hold a byte outside a range.
+// Finding the pieces of a run that hold a byte outside a range: the
+// portable and the SSE2 classification of a block, and the choice of path.
 //
-// The run is read in blocks of 64 bytes, each turned into two bit masks:
-// its line feeds and its bytes outside the range. Only the bits of the
-// outside bytes are visited; the line feeds around one give the piece it
-// lies in. With SSE2 a run of good words thus costs a few instructions a
-// block, and nothing is done byte by byte.
+// A block's two masks are its line feeds and its bytes outside the range;
+// from them scan_bits.h finds the ends of its bad pieces, with no step per
+// piece. Only the bad pieces are visited, and a run of good words costs a
+// few instructions a block.
 #include "dostext.h"
-
-#include <string.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "scan_kernel.h"
+
 namespace {
 
-static_assert(scan_block == 64, "a block's masks are 64 bits wide");
+static_assert(scan_block == scan_bits::block_bits, "a block's masks are 64 bits wide");
 
-// The bits below bit n.
-uint64_t bits_below(size_t n)
-{
-	return n >= scan_block ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
-}
+// Byte by byte, with no instruction that a 386 lacks.
+struct portable_path {
+	static constexpr bool copies_whole_blocks = false;
+	static constexpr bool expands_blocks = false;
 
-// Marks the line feeds of block[0, 64) and, unless outside is null, its
-// bytes outside [first, last] other than line feeds.
-void classify_block(const char *block, unsigned char first, unsigned char last,
-                    uint64_t *line_feeds, uint64_t *outside)
-{
-	uint64_t feeds = 0, out = 0;
-#ifdef __SSE2__
-	// SSE2 compares signed bytes: moving the range to start at -128 turns
-	// the unsigned range test into one signed compare.
-	const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - first));
-	const __m128i bound = _mm_set1_epi8(static_cast<char>(0x80 + (last - first)));
-	const __m128i line_feed = _mm_set1_epi8('\n');
-	for (size_t i = 0; i < scan_block; i += 16) {
-		__m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + i));
-		__m128i feed = _mm_cmpeq_epi8(bytes, line_feed);
-		__m128i beyond = _mm_cmpgt_epi8(_mm_add_epi8(bytes, shift), bound);
-		feeds |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(feed))} << i;
-		if (outside != nullptr)
-			out |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(feed, beyond)))} << i;
-	}
-#else
-	for (size_t i = 0; i < scan_block; i++) {
-		unsigned char c = block[i];
-		feeds |= uint64_t{c == '\n'} << i;
-		out |= uint64_t{c != '\n' && (c < first || c > last)} << i;
-	}
-#endif
-	*line_feeds = feeds;
-	if (outside != nullptr)
+	static void classify(const char *block, unsigned char first, unsigned char last,
+	                     uint64_t *line_feeds, uint64_t *outside)
+	{
+		uint64_t feeds = 0, out = 0;
+		for (size_t i = 0; i < scan_block; i++) {
+			unsigned char c = block[i];
+			feeds |= uint64_t{c == '\n'} << i;
+			out |= uint64_t{c != '\n' && (c < first || c > last)} << i;
+		}
+		*line_feeds = feeds;
 		*outside = out;
-}
+	}
+};
 
-// The bit counts of a mask that isn't 0. A 32-bit target counts each half
-// on its own, as it would call a helper for a 64-bit count.
-constexpr bool wide_registers = sizeof(size_t) >= sizeof(uint64_t);
+#ifdef __SSE2__
+struct sse2_path {
+	static constexpr bool copies_whole_blocks = true;
+	static constexpr bool expands_blocks = false;
 
-size_t lowest_bit(uint64_t bits)
+	static void copy_half_block(char *out, const char *in)
+	{
+		for (size_t i = 0; i < scan_block / 2; i += 16)
+			_mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+			                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i)));
+	}
+
+	static void classify(const char *block, unsigned char first, unsigned char last,
+	                     uint64_t *line_feeds, uint64_t *outside)
+	{
+		// SSE2 compares signed bytes: moving the range to start at -128
+		// turns the unsigned range test into one signed compare.
+		const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - first));
+		const __m128i bound = _mm_set1_epi8(static_cast<char>(0x80 + (last - first)));
+		const __m128i line_feed = _mm_set1_epi8('\n');
+		uint64_t feeds = 0, out = 0;
+		for (size_t i = 0; i < scan_block; i += 16) {
+			__m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + i));
+			__m128i feed = _mm_cmpeq_epi8(bytes, line_feed);
+			__m128i beyond = _mm_cmpgt_epi8(_mm_add_epi8(bytes, shift), bound);
+			feeds |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(feed))} << i;
+			out |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(feed, beyond)))}
+			       << i;
+		}
+		*line_feeds = feeds;
+		*outside = out;
+	}
+};
+#endif
+
+const scan_kernel *kernel_for(scan_path path)
 {
-	if constexpr (wide_registers)
-		return __builtin_ctzll(bits);
-	uint32_t low = static_cast<uint32_t>(bits);
-	return low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<uint32_t>(bits >> 32));
-}
-
-size_t highest_bit(uint64_t bits)
-{
-	if constexpr (wide_registers)
-		return 63 - __builtin_clzll(bits);
-	uint32_t high = static_cast<uint32_t>(bits >> 32);
-	return high != 0 ? 63 - __builtin_clz(high) : 31 - __builtin_clz(static_cast<uint32_t>(bits));
-}
-
-// Turns the block at scan->block into its masks: only the bytes of the run
-// count, and outside bytes of a piece already handed out don't count again.
-void load_block(piece_scan *scan)
-{
-	classify_block(scan->text + scan->block, scan->first, scan->last, &scan->line_feeds,
-	               &scan->outside);
-	uint64_t in_run = bits_below(scan->length - scan->block);
-	size_t done = scan->resume > scan->block ? scan->resume - scan->block : 0;
-	scan->line_feeds &= in_run;
-	scan->outside &= in_run & ~bits_below(done);
-}
-
-// Takes the next block in hand, after noting where the last line of the
-// one before began. Gives false at the end of the run.
-bool next_block(piece_scan *scan)
-{
-	if (scan->line_feeds != 0)
-		scan->line_start = scan->block + highest_bit(scan->line_feeds) + 1;
-	scan->block += scan_block;
-	if (scan->block >= scan->length)
-		return false;
-	load_block(scan);
-	return true;
+	static constexpr const scan_kernel *portable = &kernel_of<portable_path>;
+	switch (path) {
+#ifdef __SSE2__
+	case scan_path::sse2:
+		return &kernel_of<sse2_path>;
+#endif
+#ifdef SCAN_PATH_AVX2
+	case scan_path::avx2:
+		return &avx2_scan_kernel;
+#endif
+	default:
+		return portable;
+	}
 }
 
 }  // namespace
 
+bool scan_path_runs(scan_path path)
+{
+	switch (path) {
+	case scan_path::portable:
+		return true;
+	case scan_path::sse2:
+#ifdef __SSE2__
+		return true;
+#else
+		return false;
+#endif
+	case scan_path::avx2:
+#ifdef SCAN_PATH_AVX2
+		return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")
+		       && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+#else
+		return false;
+#endif
+	}
+	return false;
+}
+
+scan_path fastest_scan_path()
+{
+	if (scan_path_runs(scan_path::avx2))
+		return scan_path::avx2;
+	if (scan_path_runs(scan_path::sse2))
+		return scan_path::sse2;
+	return scan_path::portable;
+}
+
 void start_piece_scan(piece_scan *scan, const char *run, size_t length, size_t limit,
-                      unsigned char first, unsigned char last)
+                      unsigned char first, unsigned char last, scan_path path)
 {
 	*scan = piece_scan{};
 	scan->text = run;
 	scan->length = length;
 	scan->limit = limit;
+	scan->cut_free = scan_bits::cut_free_feeds(limit);
 	scan->first = first;
 	scan->last = last;
+	scan->path = path;
 	if (length > 0)
-		load_block(scan);
+		kernel_for(path)->take_block(scan);
 }
 
 bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length)
 {
-	while (scan->outside == 0) {
-		if (!next_block(scan))
+	while (scan->bad_ends == 0) {
+		if (!kernel_for(scan->path)->next_block(scan))
 			return false;
 	}
-	uint64_t first_outside = scan->outside & -scan->outside;
-	size_t at = scan->block + lowest_bit(first_outside);
-
-	// The run starts at a piece boundary, so its pieces are cut at every
-	// limit bytes from the start of their line, or from the run's start.
-	uint64_t feeds_before = scan->line_feeds & (first_outside - 1);
-	size_t line = feeds_before != 0 ? scan->block + highest_bit(feeds_before) + 1
-	                                : scan->line_start;
-	size_t begin = line;
-	if (at - line >= scan->limit)  // rare: a long line, cut into pieces
-		begin += (at - line) / scan->limit * scan->limit;
-	size_t stop = begin + scan->limit < scan->length ? begin + scan->limit : scan->length;
-
-	// The piece ends after the first line feed from the outside byte on,
-	// or at stop. Mostly that is in this block; else, for a limit below
-	// 64, in the next.
-	uint64_t feeds_after = scan->line_feeds & -first_outside;
-	size_t next = scan->block + scan_block;
-	size_t end = stop;
-	if (feeds_after != 0) {
-		end = scan->block + lowest_bit(feeds_after) + 1;
-	} else if (next < stop) {
-		uint64_t feeds_next;
-		classify_block(scan->text + next, 0, 0, &feeds_next, nullptr);
-		if (feeds_next != 0) {
-			end = next + lowest_bit(feeds_next) + 1;
-		} else if (next + scan_block < stop) {
-			const char *from = scan->text + next + scan_block;
-			const void *found = memchr(from, '\n', stop - (next + scan_block));
-			if (found != nullptr)
-				end = static_cast<const char *>(found) + 1 - scan->text;
-		}
-	}
-	if (end > stop)
-		end = stop;
-	scan->outside &= ~bits_below(end - scan->block);
+	size_t end = lowest_bit(scan->bad_ends);
+	size_t begin = piece_begin(scan, end);
 	*piece = scan->text + begin;
-	*length = end - begin;
-	scan->resume = end;
+	*length = scan->block + end + 1 - begin;
+	scan->bad_ends &= scan->bad_ends - 1;
 	return true;
+}
+
+char *copy_pieces_outside(piece_scan *scan, char *out, char *out_end)
+{
+	return kernel_for(scan->path)->copy_pieces(scan, out, out_end);
+}
+
+bool scan_finished(const piece_scan *scan)
+{
+	return scan->block >= scan->length;
 }

@@ -3,4 +3,5 @@
 # host, the DOS runtime's file_io_dos.cpp on DOS).
 set(dostext_sources
   ${CMAKE_CURRENT_LIST_DIR}/dostext.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/piece_scan.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/piece_scan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/piece_scan_avx2.cpp)

@@ -66,9 +66,46 @@ reading model(const std::string &bytes, size_t limit, unsigned char first, unsig
 	return r;
 }
 
+// The paths of the scan that run here.
+std::vector<scan_path> running_paths()
+{
+	std::vector<scan_path> paths;
+	for (scan_path path : {scan_path::portable, scan_path::sse2, scan_path::avx2})
+		if (scan_path_runs(path))
+			paths.push_back(path);
+	return paths;
+}
+
+// The pieces the scan hands out of a run, one by one; the copy of them
+// that it makes in one go must hold the same, each with a line feed.
+pieces scan_run(const char *run, size_t length, size_t limit, unsigned char first,
+                unsigned char last, scan_path path)
+{
+	piece_scan scan;
+	start_piece_scan(&scan, run, length, limit, first, last, path);
+	pieces found;
+	std::string expected_copy;
+	const char *piece;
+	size_t piece_length;
+	while (next_piece_outside(&scan, &piece, &piece_length)) {
+		found.emplace_back(piece, piece_length);
+		expected_copy += found.back() + "\n";
+	}
+
+	start_piece_scan(&scan, run, length, limit, first, last, path);
+	std::string copy;
+	std::vector<char> room(block_output_room(limit) + 7);
+	while (!scan_finished(&scan)) {
+		char *end = copy_pieces_outside(&scan, room.data(), room.data() + room.size());
+		copy.append(room.data(), end);
+	}
+	EXPECT_EQ(copy, expected_copy);
+	return found;
+}
+
 // Every run of the file, and the pieces the scan finds in them.
 reading read_file(const char *path, size_t limit, size_t size, unsigned char first = 'a',
-                  unsigned char last = 'z')
+                  unsigned char last = 'z', scan_path scan = fastest_scan_path())
 {
 	std::vector<char> buffer(size);
 	text_file file;
@@ -80,12 +117,8 @@ reading read_file(const char *path, size_t limit, size_t size, unsigned char fir
 	while ((result = read_pieces(&file, limit, &run, &length)) > 0) {
 		EXPECT_GT(length, 0u);
 		r.text.append(run, length);
-		piece_scan scan;
-		start_piece_scan(&scan, run, length, limit, first, last);
-		const char *piece;
-		size_t piece_length;
-		while (next_piece_outside(&scan, &piece, &piece_length))
-			r.outside.emplace_back(piece, piece_length);
+		for (auto &piece : scan_run(run, length, limit, first, last, scan))
+			r.outside.push_back(piece);
 	}
 	r.failed = result < 0;
 	EXPECT_EQ(close_text_file(&file), 0);
@@ -112,9 +145,9 @@ protected:
 		std::ofstream(path, std::ios::binary) << bytes;
 	}
 	reading read_all(size_t limit, size_t size, unsigned char first = 'a',
-	                 unsigned char last = 'z')
+	                 unsigned char last = 'z', scan_path scan = fastest_scan_path())
 	{
-		return read_file(path.c_str(), limit, size, first, last);
+		return read_file(path.c_str(), limit, size, first, last, scan);
 	}
 	std::string folder, path;
 };
@@ -147,11 +180,13 @@ TEST_F(TextFile, Cases)
 	};
 	for (const auto &c : cases) {
 		write(c.bytes);
-		for (size_t size : {smallest_buffer, smallest_buffer + 1, smallest_buffer + 37,
-		                    text_buffer_size}) {
-			EXPECT_EQ(read_all(59, size), (reading{c.text, c.bad, false}))
-				<< '"' << c.bytes << "\", buffer " << size;
-		}
+		for (scan_path scan : running_paths())
+			for (size_t size : {smallest_buffer, smallest_buffer + 1, smallest_buffer + 37,
+			                    text_buffer_size}) {
+				EXPECT_EQ(read_all(59, size, 'a', 'z', scan), (reading{c.text, c.bad, false}))
+					<< '"' << c.bytes << "\", buffer " << size << ", path "
+					<< static_cast<int>(scan);
+			}
 	}
 }
 
@@ -170,20 +205,38 @@ TEST_F(TextFile, AgreesWithModel)
 		bytes += line % 5 ? "\n" : "\r\n";
 	}
 	write(bytes + "Tail\x1a" "after\n");
-	for (size_t limit : {1, 2, 5, 59, 63, 64, 65, 130})
-		for (size_t size : {limit + 1 + scan_block, limit + 3 + scan_block, size_t{4096}})
-			for (auto range : {std::pair<int, int>{'a', 'z'}, {0, 255}, {'b', 'b'}, {128, 255}})
-				EXPECT_EQ(read_all(limit, size, range.first, range.second),
-				          model(bytes + "Tail", limit, range.first, range.second))
-					<< "limit " << limit << ", buffer " << size << ", range "
-					<< range.first << "-" << range.second;
+	for (scan_path scan : running_paths())
+		for (size_t limit : {1, 2, 5, 59, 63, 64, 65, 130})
+			for (size_t size : {limit + 1 + scan_block, limit + 3 + scan_block, size_t{4096}})
+				for (auto range : {std::pair<int, int>{'a', 'z'}, {0, 255}, {'b', 'b'}, {128, 255}})
+					EXPECT_EQ(read_all(limit, size, range.first, range.second, scan),
+					          model(bytes + "Tail", limit, range.first, range.second))
+						<< "limit " << limit << ", buffer " << size << ", range "
+						<< range.first << "-" << range.second << ", path "
+						<< static_cast<int>(scan);
+}
+
+// Blocks whose pieces are all bad, some with carriage returns, some cut.
+TEST_F(TextFile, BlocksOfBadPieces)
+{
+	std::string bytes;
+	for (int line = 0; line < 300; line++)
+		bytes += std::string(1 + line % 13, 'A' + line % 26) + (line % 7 ? "\n" : "\r\n")
+		         + (line % 50 ? "" : std::string(130, 'Q'));
+	write(bytes);
+	for (scan_path scan : running_paths())
+		for (size_t size : {smallest_buffer, size_t{4096}})
+			EXPECT_EQ(read_all(59, size, 'a', 'z', scan), model(bytes, 59, 'a', 'z'))
+				<< "buffer " << size << ", path " << static_cast<int>(scan);
 }
 
 TEST_F(TextFile, LineLongerThanTheBuffer)
 {
 	std::string line = std::string(1000, 'x') + "Y" + std::string(3000, 'x');
 	write(line + "\n" + line);
-	EXPECT_EQ(read_all(59, smallest_buffer), model(line + "\n" + line, 59, 'a', 'z'));
+	for (scan_path scan : running_paths())
+		EXPECT_EQ(read_all(59, smallest_buffer, 'a', 'z', scan),
+		          model(line + "\n" + line, 59, 'a', 'z'));
 }
 
 TEST(TextFileOpen, MissingFileAndDirectoryFail)

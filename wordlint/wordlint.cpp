@@ -7,6 +7,8 @@
 
 #include "dostext.h"
 
+int test_word(const char *piece, size_t length);
+
 namespace {
 
 constexpr const char *default_word_file = "word.lst";
@@ -21,32 +23,71 @@ constexpr int status_cannot_open = 3;
 constexpr int status_cannot_read = 4;
 constexpr int status_cannot_close = 255;
 
-// The bad pieces, gathered to be written in large blocks. Each is copied
-// as one whole scan block, which costs less than a copy of its own length:
-// the reader keeps that much readable past any piece, and the report keeps
-// that much room past its end.
-static_assert(piece_limit < scan_block, "a piece is copied as one block");
+// The bad pieces, gathered to be written in blocks of report_block bytes:
+// on the host, as large as a pipe holds, in one write() each; on DOS, where
+// the stack is small, a few KiB.
+#ifdef DOS_TARGET
+constexpr size_t report_block = 2048;
+#else
+constexpr size_t report_block = 64 * 1024;
+#endif
+constexpr size_t report_room = block_output_room(piece_limit);
 
 struct report {
 	size_t used;
-	char text[text_buffer_size + scan_block];
+	char text[report_block + report_room];
 };
 
-bool flush_report(report *out)
+bool write_text(const char *text, size_t length)
 {
-	size_t used = out->used;
-	out->used = 0;
-	return fwrite(out->text, 1, used, stdout) == used;
+	return fwrite(text, 1, length, stdout) == length;
 }
 
-// Adds a bad piece exactly as read, followed by a line feed.
-bool report_piece(report *out, const char *piece, size_t length)
+// Writes the whole blocks of the report, and keeps what is left.
+bool write_blocks(report *out)
 {
-	if (text_buffer_size - out->used < length + 1 && !flush_report(out))
-		return false;
-	memcpy(out->text + out->used, piece, scan_block);
-	out->text[out->used + length] = '\n';
-	out->used += length + 1;
+	size_t done = 0;
+	for (; out->used - done >= report_block; done += report_block) {
+		if (!write_text(out->text + done, report_block))
+			return false;
+	}
+	out->used -= done;
+	memmove(out->text, out->text + done, out->used);
+	return true;
+}
+
+#ifndef NDEBUG
+// Checks that test_word finds each piece of a report's text bad. A piece
+// holds a line feed only at its end, and a lone line feed is never bad, so
+// a line feed followed by another ends a piece that ended in one.
+void assert_pieces_bad(const char *text, size_t length)
+{
+	for (size_t begin = 0; begin < length;) {
+		size_t end = begin;
+		while (text[end] != '\n')
+			end++;
+		if (end + 1 < length && text[end + 1] == '\n')
+			end++;
+		assert(!test_word(text + begin, end - begin));
+		begin = end + 1;
+	}
+}
+#endif
+
+// Adds the bad pieces of a run, each followed by a line feed.
+bool report_run(report *out, const char *run, size_t length)
+{
+	piece_scan scan;
+	start_piece_scan(&scan, run, length, piece_limit, word_first, word_last);
+	do {
+		char *end = copy_pieces_outside(&scan, out->text + out->used, out->text + sizeof out->text);
+#ifndef NDEBUG
+		assert_pieces_bad(out->text + out->used, end - (out->text + out->used));
+#endif
+		out->used = end - out->text;
+		if (out->used >= report_block && !write_blocks(out))
+			return false;
+	} while (!scan_finished(&scan));
 	return true;
 }
 
@@ -82,18 +123,10 @@ int check_word_file(const char *name)
 	const char *run;
 	size_t run_length;
 	int got = 0;
-	while (written && (got = read_pieces(&file, piece_limit, &run, &run_length)) > 0) {
-		piece_scan scan;
-		start_piece_scan(&scan, run, run_length, piece_limit, word_first, word_last);
-		const char *piece;
-		size_t length;
-		while (written && next_piece_outside(&scan, &piece, &length)) {
-			assert(!test_word(piece, length));
-			written = report_piece(&out, piece, length);
-		}
-	}
+	while (written && (got = read_pieces(&file, piece_limit, &run, &run_length)) > 0)
+		written = report_run(&out, run, run_length);
 	// Output that can't be written ends the check; main reports it.
-	written = flush_report(&out) && written;
+	written = written && write_text(out.text, out.used);
 
 	int closed = close_text_file(&file);
 	if (got < 0) {
@@ -105,6 +138,11 @@ int check_word_file(const char *name)
 
 int main(int argc, char *argv[])
 {
+#ifndef DOS_TARGET
+	// The report is written in blocks of its own: through stdio's buffer,
+	// each would take two writes.
+	setvbuf(stdout, nullptr, _IONBF, 0);
+#endif
 	const char *name = argc < 2 ? default_word_file : argv[1];
 	printf("The following words test bad in the file %s:\n", name);
 	int status = check_word_file(name);

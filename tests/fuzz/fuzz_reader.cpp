@@ -6,8 +6,11 @@
 //
 // The file comes from memory through the reader's file services, in reads
 // of sizes the input picks, small and odd, and may fail at the read it
-// picks; the buffer's size is picked too. So every boundary of the buffer,
-// of the reads and of the scan's blocks is crossed.
+// picks; the buffer's size is picked too, now and then the program's own.
+// So every boundary of the buffer, of the reads and of the scan's blocks is
+// crossed. Each path of the scan that runs here scans every run, piece by
+// piece and in one copy into room of a size the input picks too; all must
+// agree.
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -114,13 +117,44 @@ pieces model(const std::string &bytes, bool whole_only)
 	return out;
 }
 
+// The bad pieces of a run, found piece by piece.
+std::vector<std::string> bad_pieces(const char *run, size_t length, scan_path path)
+{
+	piece_scan scan;
+	start_piece_scan(&scan, run, length, piece_limit, 'a', 'z', path);
+	std::vector<std::string> bad;
+	const char *piece;
+	size_t piece_length;
+	while (next_piece_outside(&scan, &piece, &piece_length)) {
+		check(piece_length > 0 && piece_length <= piece_limit);
+		check(test_word(piece, piece_length) == 0);
+		bad.emplace_back(piece, piece_length);
+	}
+	return bad;
+}
+
+// The same pieces copied in one go, each followed by a line feed.
+std::string copied_pieces(const char *run, size_t length, scan_path path, size_t room)
+{
+	piece_scan scan;
+	start_piece_scan(&scan, run, length, piece_limit, 'a', 'z', path);
+	std::vector<char> out(room);
+	std::string copy;
+	while (!scan_finished(&scan))
+		copy.append(out.data(), copy_pieces_outside(&scan, out.data(), out.data() + room));
+	return copy;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	if (size < 4)
 		return 0;
-	size_t buffer_size = piece_limit + 1 + scan_block + data[0] % 128;
+	// Mostly small buffers, which the reads cross often; now and then the
+	// program's own, which the reader fills in whole pages.
+	size_t buffer_size = data[0] == 255 ? text_buffer_size
+	                                    : piece_limit + 1 + scan_block + data[0] % 128;
 	served = served_file{};
 	served.failing_read = data[1] % 8 == 0 ? data[1] / 8 : 0;
 	served.random = data[2];
@@ -134,18 +168,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	const char *run;
 	size_t length;
 	int result;
+	const size_t room = block_output_room(piece_limit) + data[2] % 128;
 	while ((result = read_pieces(&file, piece_limit, &run, &length)) > 0) {
 		check(length > 0);
 		got.text.append(run, length);
-		piece_scan scan;
-		start_piece_scan(&scan, run, length, piece_limit, 'a', 'z');
-		const char *piece;
-		size_t piece_length;
-		while (next_piece_outside(&scan, &piece, &piece_length)) {
-			check(piece_length > 0 && piece_length <= piece_limit);
-			check(test_word(piece, piece_length) == 0);
-			got.bad.emplace_back(piece, piece_length);
+		std::vector<std::string> bad = bad_pieces(run, length, scan_path::portable);
+		std::string joined;
+		for (const auto &piece : bad)
+			joined += piece + "\n";
+		for (scan_path path : {scan_path::portable, scan_path::sse2, scan_path::avx2}) {
+			if (!scan_path_runs(path))
+				continue;
+			check(bad_pieces(run, length, path) == bad);
+			check(copied_pieces(run, length, path, room) == joined);
 		}
+		got.bad.insert(got.bad.end(), bad.begin(), bad.end());
 	}
 	check(close_text_file(&file) == 0);
 

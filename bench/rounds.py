@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""Times commands in turn, A B C A B C ..., for a number of rounds, each
+with its standard output read through a pipe by READER, and writes each
+round's wall times, in seconds, to OUT as JSON. A time runs from the start
+of the command until both it and the reader have ended.
+
+usage: rounds.py READER ROUNDS OUT -- COMMAND [ARG...] [-- COMMAND [ARG...]] ...
+"""
+import json
+import os
+import shutil
+import sys
+import time
+
+
+def wall_time(reader, argv):
+    reading, writing = os.pipe()
+    start = time.perf_counter()
+    drain = os.posix_spawn(reader, [reader], os.environ,
+                           file_actions=[(os.POSIX_SPAWN_DUP2, reading, 0),
+                                         (os.POSIX_SPAWN_CLOSE, writing)])
+    pid = os.posix_spawn(argv[0], argv, os.environ,
+                         file_actions=[(os.POSIX_SPAWN_DUP2, writing, 1),
+                                       (os.POSIX_SPAWN_CLOSE, reading)])
+    os.close(writing)
+    os.close(reading)
+    _, status = os.waitpid(pid, 0)
+    _, drained = os.waitpid(drain, 0)
+    elapsed = time.perf_counter() - start
+    # grep gives 1 where it finds nothing.
+    if os.waitstatus_to_exitcode(status) not in (0, 1) or drained != 0:
+        sys.exit("%s failed" % " ".join(argv))
+    return elapsed
+
+
+def main():
+    reader, rounds, out, rest = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4:]
+    commands = []
+    for word in rest:
+        if word == "--":
+            commands.append([])
+        else:
+            commands[-1].append(word)
+    commands = [[shutil.which(c[0])] + c[1:] for c in commands]
+    times = [[wall_time(reader, c) for c in commands] for _ in range(rounds)]
+    with open(out, "w") as f:
+        json.dump(times, f)
+
+
+if __name__ == "__main__":
+    main()

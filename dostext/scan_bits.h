@@ -1,0 +1,165 @@
+// The bit arithmetic of the piece scan, on the masks of one block of 64
+// bytes: bit i stands for byte i of the block.
+//
+// Every path of the scan shares it; only the classification of a block's
+// bytes into masks differs from one processor to the next. A path's source
+// file may be built for a processor of its own, so all of this has
+// internal linkage: no path's code ends up in another's.
+#ifndef SCAN_BITS_H
+#define SCAN_BITS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __x86_64__
+#include <x86intrin.h>  // add with carry, and bzhi where BMI2 is at hand
+#endif
+
+namespace scan_bits {
+namespace {
+
+constexpr size_t block_bits = 64;
+
+// The bits below bit n.
+inline uint64_t bits_below(size_t n)
+{
+#if defined(__BMI2__) || defined(SCAN_BITS_BMI2)
+	return _bzhi_u64(~uint64_t{0}, n);  // all bits for n of 64 or more
+#else
+	return n >= block_bits ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+#endif
+}
+
+// The bit counts of a mask that isn't 0. A 32-bit target counts each half
+// on its own, as it would call a helper for a 64-bit count.
+constexpr bool wide_registers = sizeof(size_t) >= sizeof(uint64_t);
+
+inline size_t lowest_bit(uint64_t bits)
+{
+	if constexpr (wide_registers)
+		return static_cast<unsigned>(__builtin_ctzll(bits));
+	uint32_t low = static_cast<uint32_t>(bits);
+	return low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<uint32_t>(bits >> 32));
+}
+
+inline size_t highest_bit(uint64_t bits)
+{
+	if constexpr (wide_registers)
+		return static_cast<unsigned>(__builtin_clzll(bits)) ^ 63u;  // 63 - count, as one bsr
+	uint32_t high = static_cast<uint32_t>(bits >> 32);
+	return high != 0 ? 63 - __builtin_clz(high) : 31 - __builtin_clz(static_cast<uint32_t>(bits));
+}
+
+inline size_t bit_count(uint64_t bits)
+{
+	if constexpr (wide_registers)
+		return __builtin_popcountll(bits);
+	return __builtin_popcount(static_cast<uint32_t>(bits))
+	       + __builtin_popcount(static_cast<uint32_t>(bits >> 32));
+}
+
+// The piece ends of a whole block that rule out a cut in it but in its
+// first piece: an end at m in [64 - limit, limit] leaves no two ends more
+// than limit bytes apart (ends at i < j with j - i > limit have
+// i < 64 - limit and j > limit, so m would lie between them) and fewer
+// than limit bytes after the last end. Empty for a limit below 32; for
+// one of 64 or more, any end does.
+inline uint64_t cut_free_feeds(size_t limit)
+{
+	if (limit < block_bits / 2)
+		return 0;
+	if (limit >= block_bits)
+		return ~uint64_t{0};
+	return bits_below(limit + 1) & ~bits_below(block_bits - limit);
+}
+
+// The line feeds of a whole block, and the cut of the piece in progress if
+// it reaches limit bytes in the block before a feed: mostly all the piece
+// ends of the block. The piece holds `held` bytes from before the block,
+// fewer than limit, so it reaches limit bytes at byte limit - 1 - held.
+inline uint64_t feeds_and_first_cut(uint64_t feeds, size_t held, size_t limit)
+{
+	size_t reach = limit - 1 - held;
+	uint64_t up_to_reach = bits_below(reach + 1);
+	uint64_t cut = up_to_reach & ~bits_below(reach);  // none where reach is past the block
+	return feeds | ((feeds & up_to_reach) == 0 ? cut : 0);
+}
+
+// The piece ends of a block of n bytes with these line feeds: each feed,
+// and the last byte of every piece that reaches limit bytes before one.
+// held: the bytes that the piece in progress holds from before the block,
+// fewer than limit.
+inline uint64_t place_cuts(uint64_t feeds, size_t n, size_t held, size_t limit)
+{
+	uint64_t ends = feeds;
+	for (size_t at = 0; at < n; held = 0) {
+		size_t cut = at + (limit - held) - 1;  // where the piece reaches limit bytes
+		uint64_t ahead = feeds & ~bits_below(at);
+		if (ahead != 0 && lowest_bit(ahead) <= cut) {
+			at = lowest_bit(ahead) + 1;
+		} else if (cut < n) {
+			ends |= uint64_t{1} << cut;
+			at = cut + 1;
+		} else {
+			break;
+		}
+	}
+	return ends;
+}
+
+// The ends of the pieces that hold an outside byte, given the piece ends
+// and the outside bytes of a block (a piece end is a line feed, which is
+// never outside, or a cut, which may be).
+//
+// In ~ends each piece is a run of ones up to a zero at its end. Adding an
+// outside byte inside the run makes a carry that ripples up the run to
+// its end, where it stops and leaves a one: more outside bytes in the
+// same run only shorten the ripple. A piece that goes on into the next
+// block passes its carry on through `carry` (0 or 1), which comes in at
+// bit 0 of the next block's sum. An outside byte at a piece end makes no
+// carry; it is added back as itself.
+inline uint64_t bad_piece_ends(uint64_t ends, uint64_t outside, unsigned char *carry)
+{
+	uint64_t inside = ~ends;
+	uint64_t sum;
+#ifdef __x86_64__
+	unsigned long long wide;
+	*carry = _addcarry_u64(*carry, inside, outside & inside, &wide);
+	sum = wide;
+#else
+	bool out = __builtin_add_overflow(inside, outside & inside, &sum);
+	out |= __builtin_add_overflow(sum, uint64_t{*carry}, &sum);
+	*carry = out;
+#endif
+	return (sum & ends) | (outside & ends);
+}
+
+// For each mask of piece ends in eight bytes, the byte shuffle that puts
+// a line feed after each end: it takes byte i for each i, and byte 8,
+// where the caller keeps a line feed, after each i whose bit is set. The
+// result is 8 bytes and one for each end: the inverse of dropping bytes.
+struct expansion_table {
+	unsigned char places[256][16];
+};
+
+constexpr expansion_table make_expansion_table()
+{
+	constexpr unsigned char line_feed_place = 8;
+	expansion_table table{};
+	for (unsigned mask = 0; mask < 256; mask++) {
+		unsigned at = 0;
+		for (unsigned byte = 0; byte < 8; byte++) {
+			table.places[mask][at++] = byte;
+			if (mask & 1u << byte)
+				table.places[mask][at++] = line_feed_place;
+		}
+		while (at < 16)
+			table.places[mask][at++] = line_feed_place;
+	}
+	return table;
+}
+
+}  // namespace
+}  // namespace scan_bits
+
+#endif

@@ -1,0 +1,236 @@
+// The piece scan, block by block, for one way of classifying a block.
+//
+// Each path of the scan (portable, SSE2, AVX2) instantiates these with
+// its own classification, in a source file of its own that may be built
+// for a processor of its own; everything here has internal linkage, so
+// no path's code ends up in another's.
+#ifndef SCAN_KERNEL_H
+#define SCAN_KERNEL_H
+
+#include <string.h>
+
+#include "dostext.h"
+#include "scan_bits.h"
+
+// What a path offers the scan's public functions.
+struct scan_kernel {
+	void (*take_block)(piece_scan *scan);
+	bool (*next_block)(piece_scan *scan);
+	char *(*copy_pieces)(piece_scan *scan, char *out, char *out_end);
+};
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(DOS_TARGET)
+#define SCAN_PATH_AVX2 1
+// In a source file built for AVX2: run only where scan_path_runs says so.
+extern const scan_kernel avx2_scan_kernel;
+#endif
+
+namespace {
+
+using scan_bits::bits_below;
+using scan_bits::highest_bit;
+using scan_bits::lowest_bit;
+
+// Where the piece that ends at bit `end` of the block in hand begins.
+inline size_t piece_begin(const piece_scan *scan, size_t end)
+{
+	uint64_t ends_before = scan->ends & bits_below(end);
+	return ends_before != 0 ? scan->block + highest_bit(ends_before) + 1 : scan->piece_start;
+}
+
+// What the scan keeps of a run, apart from where it stands in it.
+struct run_shape {
+	const char *text, *end;
+	size_t limit;
+	uint64_t cut_free;
+	unsigned char first, last;
+};
+
+inline run_shape shape_of(const piece_scan *scan)
+{
+	return {scan->text, scan->text + scan->length, scan->limit, scan->cut_free, scan->first,
+	        scan->last};
+}
+
+// The piece ends of the block at `block`, and in *bad the ends of its bad
+// pieces. Path::classify marks a block's line feeds and its bytes outside
+// the range that aren't line feeds; only the bytes of the run count.
+// piece_start: where the piece in progress began.
+template <typename Path>
+inline uint64_t find_ends(const run_shape &run, const char *block, const char *piece_start,
+                          unsigned char *carry, uint64_t *bad)
+{
+	uint64_t feeds, outside;
+	Path::classify(block, run.first, run.last, &feeds, &outside);
+	size_t held = block - piece_start;
+	uint64_t ends;
+	if (run.end - block <= static_cast<ptrdiff_t>(scan_block)) {
+		// The run holds whole pieces: its last byte ends one.
+		size_t n = run.end - block;
+		feeds &= bits_below(n);
+		outside &= bits_below(n);
+		ends = scan_bits::place_cuts(feeds, n, held, run.limit) | uint64_t{1} << (n - 1);
+	} else {
+		ends = scan_bits::feeds_and_first_cut(feeds, held, run.limit);
+		if ((ends & run.cut_free) == 0)  // rare: a cut may fall after the first piece
+			ends = scan_bits::place_cuts(feeds, scan_block, held, run.limit);
+	}
+	*bad = scan_bits::bad_piece_ends(ends, outside, carry);
+	return ends;
+}
+
+template <typename Path>
+inline void take_block(piece_scan *scan)
+{
+	scan->ends = find_ends<Path>(shape_of(scan), scan->text + scan->block,
+	                             scan->text + scan->piece_start, &scan->carry, &scan->bad_ends);
+}
+
+// Where the piece in progress after a block begins, given where it began
+// before it and the block's ends.
+inline size_t next_piece_start(size_t block, size_t piece_start, uint64_t ends)
+{
+	return ends != 0 ? block + highest_bit(ends) + 1 : piece_start;
+}
+
+// Takes the next block in hand. Gives false at the end of the run.
+template <typename Path>
+inline bool next_block(piece_scan *scan)
+{
+	if (scan->block >= scan->length)
+		return false;
+	scan->piece_start = next_piece_start(scan->block, scan->piece_start, scan->ends);
+	scan->block += scan_block;
+	scan->ends = scan->bad_ends = 0;
+	if (scan->block >= scan->length)
+		return false;
+	take_block<Path>(scan);
+	return true;
+}
+
+// Copies text[0, length) to out; gives the end of the copy. Where the
+// path copies whole blocks, it copies them, which costs less than a copy
+// of the length itself: the reader keeps a block readable past the text,
+// and the caller a block of room past the output.
+template <typename Path, bool pieces_fit_block>
+inline char *copy_text(char *out, const char *text, size_t length)
+{
+	if constexpr (Path::copies_whole_blocks) {
+		// Most pieces are words, shorter than half a block: copying half a
+		// block for them halves the stores, which take most of the time.
+		constexpr size_t half = scan_block / 2;
+		Path::copy_half_block(out, text);
+		if (length > half)
+			Path::copy_half_block(out + half, text + half);
+		for (size_t done = scan_block; !pieces_fit_block && done < length; done += half)
+			Path::copy_half_block(out + done, text + done);
+	} else {
+		memcpy(out, text, length);
+	}
+	return out + length;
+}
+
+// Copies a piece and a line feed to out; gives the end of what it wrote.
+template <typename Path, bool pieces_fit_block>
+inline char *copy_piece(char *out, const char *piece, size_t length)
+{
+	out = copy_text<Path, pieces_fit_block>(out, piece, length);
+	*out = '\n';
+	return out + 1;
+}
+
+// Copies the pieces that end in a block, all of them bad: the part of the
+// first from before the block, then the block up to its last end, with a
+// line feed after each end. Expanding takes eight shuffles, whatever the
+// block holds; it pays where three pieces or more end in it.
+template <typename Path, bool pieces_fit_block>
+inline char *expand_block_pieces(char *out, const char *block, const char *piece_start,
+                                 uint64_t ends)
+{
+	out = copy_text<Path, pieces_fit_block>(out, piece_start, block - piece_start);
+	Path::expand_block(out, block, ends);
+	return out + highest_bit(ends) + 1 + scan_bits::bit_count(ends);
+}
+
+// Copies the bad pieces with these ends of the block at `block`. The
+// first piece to end in it began at piece_start; it is copied whether it
+// is bad or not, and kept only if bad, which costs less than a branch that
+// would often be guessed wrong. Every other piece begins after the end
+// before it: the highest bit of ends << 1 up to its end's, where
+// bad ^ (bad - 1) is the bits up to bad's lowest.
+template <typename Path, bool pieces_fit_block>
+inline char *copy_block_pieces(char *out, const char *block, const char *piece_start,
+                               uint64_t ends, uint64_t bad)
+{
+	if (bad == 0)
+		return out;
+	uint64_t first = ends & -ends;
+	char *after_first = copy_piece<Path, pieces_fit_block>(out, piece_start,
+	                                                   block + lowest_bit(ends) + 1 - piece_start);
+	out = (bad & first) != 0 ? after_first : out;
+	uint64_t begins = ends << 1;
+	for (bad &= ~first; bad != 0; bad &= bad - 1) {
+		const char *begin = block + highest_bit(begins & (bad ^ (bad - 1)));
+		out = copy_piece<Path, pieces_fit_block>(out, begin, block + lowest_bit(bad) + 1 - begin);
+	}
+	return out;
+}
+
+// The bulk of the scan keeps its state in local variables, which the
+// compiler can keep in registers: no store of a copy can alias them.
+template <typename Path, bool pieces_fit_block>
+inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
+{
+	const run_shape run = shape_of(scan);
+	const char *block = run.text + scan->block;
+	const char *piece_start = run.text + scan->piece_start;
+	uint64_t ends = scan->ends, bad = scan->bad_ends;
+	unsigned char carry = scan->carry;
+	size_t room = block_output_room(run.limit);
+	if (static_cast<size_t>(out_end - out) >= room) {
+		const char *last_out = out_end - room;  // the last place to copy a block's pieces to
+		while (block < run.end && out <= last_out) {
+			if constexpr (Path::expands_blocks) {
+				if (bad == ends && scan_bits::bit_count(ends) >= 3)
+					out = expand_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends);
+				else
+					out = copy_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
+			} else {
+				out = copy_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
+			}
+			// Pieces that fit a block leave no block without an end.
+			if (pieces_fit_block || ends != 0)
+				piece_start = block + highest_bit(ends) + 1;
+			block += scan_block;
+			ends = bad = 0;
+			if (block < run.end)
+				ends = find_ends<Path>(run, block, piece_start, &carry, &bad);
+		}
+	}
+	scan->block = block - run.text;
+	scan->piece_start = piece_start - run.text;
+	scan->ends = ends;
+	scan->bad_ends = bad;
+	scan->carry = carry;
+	return out;
+}
+
+// Where no piece is longer than a block, as on wordlint's lists, a
+// piece's copy is one block. A path that copies pieces by their length
+// gains nothing from knowing that, and is built once.
+template <typename Path>
+char *copy_pieces(piece_scan *scan, char *out, char *out_end)
+{
+	if constexpr (Path::copies_whole_blocks) {
+		if (scan->limit <= scan_block)
+			return copy_run_pieces<Path, true>(scan, out, out_end);
+	}
+	return copy_run_pieces<Path, false>(scan, out, out_end);
+}
+
+template <typename Path>
+constexpr scan_kernel kernel_of{take_block<Path>, next_block<Path>, copy_pieces<Path>};
+
+}  // namespace
+
+#endif
