@@ -5,14 +5,17 @@ compared byte for byte and its exit status.
 usage: e2e_wordlint.py WORDLINT
 """
 import os
+import pty
 import random
 import resource
+import select
 import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+import tty
 import unittest
 
 WORDLINT = None  # set from the command line
@@ -193,6 +196,85 @@ class SmallStack(WordlintTest):
             resource.setrlimit(resource.RLIMIT_STACK, (256 * 1024, 256 * 1024))
         self.write("word.lst", b"good\nBad\n" * 1000)
         self.check([], heading(b"word.lst") + b"Bad\n\n" * 1000, 0, preexec_fn=limit_stack)
+
+
+class WhereTheOutputGoes(WordlintTest):
+    """A person at a terminal sees each bad line as it is found; a pipe or
+    a file gets the report in large blocks; the word file itself gets
+    nothing."""
+
+    FIRST, REST = b"good\nAbc\n", b"Def\n"
+
+    def start(self, stdout):
+        """wordlint reading a pipe, of which FIRST has come."""
+        wordlint = subprocess.Popen([*WRAPPER, WORDLINT, "/dev/stdin"], cwd=self.dir,
+                                    stdin=subprocess.PIPE, stdout=stdout)
+        wordlint.stdin.write(self.FIRST)
+        wordlint.stdin.flush()
+        return wordlint
+
+    def finish(self, wordlint):
+        wordlint.stdin.write(self.REST)
+        wordlint.stdin.close()
+        self.assertEqual(wordlint.wait(timeout=300), 0)
+
+    @staticmethod
+    def read_until(fd, length, seconds):
+        """What fd gives within the time, up to length bytes."""
+        got = b""
+        deadline = time.monotonic() + seconds
+        while len(got) < length:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                break
+            try:
+                chunk = os.read(fd, length - len(got))
+            except OSError:  # a terminal whose other end is closed
+                break
+            if not chunk:
+                break
+            got += chunk
+        return got
+
+    def test_terminal_gets_each_bad_line_at_once(self):
+        terminal, program_end = pty.openpty()
+        tty.setraw(program_end)  # line feeds as they are, without CR
+        wordlint = self.start(program_end)
+        os.close(program_end)
+        try:
+            first = heading(b"/dev/stdin") + b"Abc\n\n"
+            self.assertEqual(self.read_until(terminal, len(first), 60), first)
+            self.finish(wordlint)
+            self.assertEqual(self.read_until(terminal, 100, 10), b"Def\n\n")
+        finally:
+            os.close(terminal)
+
+    def test_pipe_gets_the_report_at_the_end(self):
+        wordlint = self.start(subprocess.PIPE)
+        # The heading goes out at once, the bad lines only as a block.
+        out = self.read_until(wordlint.stdout.fileno(), 1000, 1)
+        self.finish(wordlint)
+        self.assertEqual(out + wordlint.stdout.read(),
+                         heading(b"/dev/stdin") + b"Abc\n\nDef\n\n")
+        self.assertEqual(out, heading(b"/dev/stdin"))
+
+    def test_word_file_as_its_own_output(self):
+        # Reading its own report again and again, wordlint would fill the
+        # disk: a limit on the size of a file stops it first.
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))
+        data = b"Abc\n" * 1000
+        path = self.write("self.lst", data)
+        os.symlink("self.lst", os.path.join(self.dir, "link.lst"))
+        for name in ("self.lst", "link.lst"):
+            with self.subTest(name):
+                with open(path, "ab") as out:
+                    run = self.run_wordlint(name, stdout=out, preexec_fn=limit_file_size)
+                self.assertEqual((run.returncode, run.stderr), (3, b"Wordfile is the output!\n"))
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), data)
+        with open(os.path.join(self.dir, "other.txt"), "wb") as out:
+            self.assertEqual(self.run_wordlint("self.lst", stdout=out).returncode, 0)
 
 
 class OutputFailure(WordlintTest):

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "dostext.h"
+#include "file_io.h"
 
 int test_word(const char *piece, size_t length);
 
@@ -25,7 +26,9 @@ constexpr int status_cannot_close = 255;
 
 // The bad pieces, gathered to be written in blocks of report_block bytes:
 // on the host, as large as a pipe holds, in one write() each; on DOS, where
-// the stack is small, a few KiB.
+// memory is small, a few KiB. To a terminal or another character device,
+// where somebody may be waiting for them, they go out as they are found,
+// those of each block of the scan together.
 #ifdef DOS_TARGET
 constexpr size_t report_block = 2048;
 #else
@@ -35,6 +38,7 @@ constexpr size_t report_room = block_output_room(piece_limit);
 
 struct report {
 	size_t used;
+	bool at_once;
 	char text[report_block + report_room];
 };
 
@@ -43,16 +47,15 @@ bool write_text(const char *text, size_t length)
 	return fwrite(text, 1, length, stdout) == length;
 }
 
-// Writes the whole blocks of the report, and keeps what is left.
-bool write_blocks(report *out)
+// Writes what the report holds: all of it when it goes out at once, else
+// its whole blocks, and keeps the rest.
+bool write_report(report *out)
 {
-	size_t done = 0;
-	for (; out->used - done >= report_block; done += report_block) {
-		if (!write_text(out->text + done, report_block))
-			return false;
-	}
-	out->used -= done;
-	memmove(out->text, out->text + done, out->used);
+	size_t length = out->at_once ? out->used : out->used / report_block * report_block;
+	if (!write_text(out->text, length))
+		return false;
+	out->used -= length;
+	memmove(out->text, out->text + length, out->used);
 	return true;
 }
 
@@ -80,12 +83,16 @@ bool report_run(report *out, const char *run, size_t length)
 	piece_scan scan;
 	start_piece_scan(&scan, run, length, piece_limit, word_first, word_last);
 	do {
-		char *end = copy_pieces_outside(&scan, out->text + out->used, out->text + sizeof out->text);
+		// Room for one block's pieces makes the copy stop after the first
+		// block that has any.
+		char *start = out->text + out->used;
+		char *end = copy_pieces_outside(&scan, start,
+		                                out->at_once ? start + report_room : out->text + sizeof out->text);
 #ifndef NDEBUG
-		assert_pieces_bad(out->text + out->used, end - (out->text + out->used));
+		assert_pieces_bad(start, end - start);
 #endif
 		out->used = end - out->text;
-		if (out->used >= report_block && !write_blocks(out))
+		if (out->used >= (out->at_once ? 1 : report_block) && !write_report(out))
 			return false;
 	} while (!scan_finished(&scan));
 	return true;
@@ -119,6 +126,7 @@ int check_word_file(const char *name)
 	// The scan tests the pieces of a whole run at once, by the same rule
 	// as test_word.
 	out.used = 0;
+	out.at_once = output_is_device();
 	bool written = true;
 	const char *run;
 	size_t run_length;
@@ -144,6 +152,12 @@ int main(int argc, char *argv[])
 	setvbuf(stdout, nullptr, _IONBF, 0);
 #endif
 	const char *name = argc < 2 ? default_word_file : argv[1];
+	// A report appended to its own word file would be read again, and
+	// again: the file would grow without end.
+	if (file_is_output(name)) {
+		fputs("Wordfile is the output!\n", stderr);
+		return status_cannot_open;
+	}
 	printf("The following words test bad in the file %s:\n", name);
 	int status = check_word_file(name);
 	if (status == 0 && (fflush(stdout) == EOF || ferror(stdout))) {
