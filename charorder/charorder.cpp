@@ -1,17 +1,19 @@
 // charorder: prints the characters of its one argument in ascending order
 // of their byte values, repeats included, followed by a line end.
+#include "charorder.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 namespace {
 
+constexpr int status_ok = 0;
 constexpr int status_cannot_write = 1;
 constexpr int status_usage = 2;
 
 }  // namespace
 
-// Orders two bytes of the argument by their unsigned values.
 int compare_bytes(const void *a, const void *b)
 {
 	unsigned char x = *static_cast<const unsigned char *>(a);
@@ -37,5 +39,5 @@ int main(int argc, char *argv[])
 		fputs("Cannot write output!\n", stderr);
 		return status_cannot_write;
 	}
-	return 0;
+	return status_ok;
 }

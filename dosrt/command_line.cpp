@@ -7,38 +7,34 @@ int split_command_tail(const char *tail, size_t length, char *text, char **argv,
 	bool quoted = false;
 	char *argument = text;  // where the argument in progress begins
 	char *out = text;
-
-	// Ends the argument in progress: an empty one is no argument, and one
-	// beyond max_args is dropped.
-	auto end_argument = [&] {
-		if (out == argument)
-			return;
-		if (count < max_args) {
-			*out++ = '\0';
-			argv[count++] = argument;
-		} else {
-			out = argument;
-		}
-		argument = out;
-	};
-
-	for (size_t i = 0; i < length; i++) {
-		char c = tail[i];
-		if (c == '\0')  // it would end any argument it stood in
-			break;
+	for (size_t i = 0;; i++) {
+		// A byte 0 ends the tail, as its end does: it would end any
+		// argument it stood in.
+		char c = i < length ? tail[i] : '\0';
 		if (c == '\\' && i + 1 < length && tail[i + 1] == '"') {
 			*out++ = '"';
 			i++;
-		} else if (c == '"') {
-			end_argument();
-			quoted = !quoted;
-		} else if ((c == ' ' || c == '\t') && !quoted) {
-			end_argument();
-		} else {
-			*out++ = c;
+			continue;
 		}
+		if (!(c == '\0' || c == '"' || (!quoted && (c == ' ' || c == '\t')))) {
+			*out++ = c;
+			continue;
+		}
+		// The end of the argument in progress: an empty one is no
+		// argument, and one beyond max_args is dropped.
+		if (out != argument) {
+			if (count < max_args) {
+				*out++ = '\0';
+				argv[count++] = argument;
+			} else {
+				out = argument;
+			}
+			argument = out;
+		}
+		if (c == '\0')
+			break;
+		quoted ^= c == '"';
 	}
-	end_argument();
 	argv[count] = nullptr;
 	return count;
 }

@@ -4,12 +4,24 @@
 
 #include <stdint.h>
 
-// Wide enough for a pointer in DX: on DOS that is a 16-bit offset, on the
-// host, where the tests run the runtime against a fake DOS, a 64-bit
-// address.
+// A register's value: 16 bits on DOS. On the host, where the tests run
+// the runtime against a fake DOS, it is wide enough for the address that
+// DX holds.
+#ifdef DOS_TARGET
+typedef uint16_t dos_word;
+#else
+typedef uintptr_t dos_word;
+#endif
+
 struct dos_registers {
-	uintptr_t ax, bx, cx, dx;
+	dos_word ax, bx, cx, dx;
 };
+
+// What DX holds for a pointer: on DOS its offset in the program's segment.
+inline dos_word dos_offset(const void *p)
+{
+	return static_cast<dos_word>(reinterpret_cast<uintptr_t>(p));
+}
 
 // Calls int 21h with the registers, and leaves in them what DOS hands
 // back. Gives false when DOS sets the carry flag, its sign of failure.
@@ -21,10 +33,6 @@ inline bool call_dos(dos_registers &r)
 	             : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=@ccc"(carry)
 	             :
 	             : "memory");
-	r.ax &= 0xFFFF;
-	r.bx &= 0xFFFF;
-	r.cx &= 0xFFFF;
-	r.dx &= 0xFFFF;
 	return !carry;
 }
 #else
@@ -41,16 +49,16 @@ enum dos_function : unsigned {
 	dos_exit = 0x4C,
 };
 
-inline unsigned dos_ax(dos_function function, unsigned al = 0)
+inline dos_word dos_ax(dos_function function, unsigned al = 0)
 {
-	return function << 8 | (al & 0xFF);
+	return static_cast<dos_word>(function << 8 | (al & 0xFF));
 }
 
 constexpr unsigned standard_output = 1;
 constexpr unsigned standard_error = 2;
 
 // Whether DOS says the handle is a character device, such as the console.
-bool handle_is_device(unsigned handle);
+bool handle_is_device(dos_word handle);
 
 // Starts standard output and standard error afresh: standard output is
 // buffered unless it is a character device.

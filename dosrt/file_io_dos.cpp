@@ -6,26 +6,29 @@
 namespace {
 
 constexpr unsigned access_read = 0x00;
-constexpr size_t read_max = 0x8000;  // a read's count is 16 bits wide
+// A read's count goes in CX, 16 bits wide: a larger one would be cut to
+// its low 16 bits. 0x8000 is the largest power of two there, a whole
+// number of sectors.
+constexpr size_t read_max = 0x8000;
 
 }  // namespace
 
 int file_open_read(const char *name)
 {
-	dos_registers r = {dos_ax(dos_open, access_read), 0, 0, reinterpret_cast<uintptr_t>(name)};
+	dos_registers r = {dos_ax(dos_open, access_read), 0, 0, dos_offset(name)};
 	return call_dos(r) ? static_cast<int>(r.ax) : -1;
 }
 
 long file_read(int handle, char *buffer, size_t size)
 {
-	dos_registers r = {dos_ax(dos_read), static_cast<unsigned>(handle),
-	                   size < read_max ? size : read_max, reinterpret_cast<uintptr_t>(buffer)};
+	dos_registers r = {dos_ax(dos_read), static_cast<dos_word>(handle),
+	                   static_cast<dos_word>(size < read_max ? size : read_max), dos_offset(buffer)};
 	return call_dos(r) ? static_cast<long>(r.ax) : -1;
 }
 
 int file_close(int handle)
 {
-	dos_registers r = {dos_ax(dos_close), static_cast<unsigned>(handle), 0, 0};
+	dos_registers r = {dos_ax(dos_close), static_cast<dos_word>(handle), 0, 0};
 	return call_dos(r) ? 0 : -1;
 }
 

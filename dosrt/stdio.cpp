@@ -18,7 +18,7 @@ constexpr unsigned device_info_is_device = 0x80;
 }  // namespace
 
 struct dos_stream {
-	unsigned handle;
+	dos_word handle;
 	bool buffered;
 	bool error;
 	size_t used;
@@ -38,8 +38,8 @@ bool write_buffer(dos_stream *stream)
 		stream->used = 0;
 		return !stream->error;
 	}
-	dos_registers r = {dos_ax(dos_write), stream->handle, stream->used,
-	                   reinterpret_cast<uintptr_t>(stream->buffer)};
+	dos_registers r = {dos_ax(dos_write), stream->handle, static_cast<dos_word>(stream->used),
+	                   dos_offset(stream->buffer)};
 	if (!call_dos(r) || r.ax != stream->used)
 		stream->error = true;
 	stream->used = 0;
@@ -87,7 +87,7 @@ void open_streams()
 
 // A handle DOS can't tell about counts as a device, which gets each call
 // at once.
-bool handle_is_device(unsigned handle)
+bool handle_is_device(dos_word handle)
 {
 	dos_registers r = {dos_ax(dos_ioctl, ioctl_get_device_info), handle, 0, 0};
 	return !call_dos(r) || (r.dx & device_info_is_device) != 0;
@@ -102,24 +102,11 @@ int printf(const char *format, ...)
 		if (*p != '%') {
 			put_byte(stdout, *p);
 			count++;
-			continue;
-		}
-		switch (*++p) {
-		case 's': {
+		} else if (*++p == 's') {
 			const char *text = va_arg(args, const char *);
 			put_text(stdout, text);
 			count += strlen(text);
-			break;
-		}
-		case 'c':
-			put_byte(stdout, static_cast<char>(va_arg(args, int)));
-			count++;
-			break;
-		case '%':
-			put_byte(stdout, '%');
-			count++;
-			break;
-		default:  // not supported, or the format ends in a lone %
+		} else {  // not supported, or the format ends in a lone %
 			va_end(args);
 			return -1;
 		}

@@ -1,6 +1,7 @@
 // Reading a file as DOS text, in runs of whole pieces.
 #include "dostext.h"
 
+#include <assert.h>
 #include <string.h>
 
 // x86-64 hosts may have SSSE3's byte shuffle, chosen at run time.
@@ -138,7 +139,7 @@ size_t drop_carriage_returns(char *text, size_t length)
 // where the host copies it faster.
 size_t place_of_text_left(const text_file *file, size_t left)
 {
-	if (file->capacity - left < 2 * file_page)
+	if (file->room - left < 2 * file_page)
 		return 0;
 	return -reinterpret_cast<uintptr_t>(file->buffer + left) % cache_line;
 }
@@ -154,7 +155,7 @@ bool refill(text_file *file)
 	file->end = place + left;
 
 	char *fresh = file->buffer + file->end;
-	size_t wanted = file->capacity - file->end;
+	size_t wanted = file->room - file->end;
 	if (wanted >= 2 * file_page)
 		wanted -= (file->read_so_far + wanted) % file_page;
 	long got = file_read(file->handle, fresh, wanted);
@@ -185,23 +186,26 @@ size_t last_line_start(const char *text, size_t length)
 
 }  // namespace
 
-bool open_text_file(text_file *file, const char *name, char *buffer, size_t size)
+bool open_text_file(text_file *file, const char *name, size_t limit, char *buffer, size_t room)
 {
+	assert(limit > 0 && limit < room);
 	// The scan reads whole blocks past the text, and those bytes it masks
 	// off are still best defined.
-	memset(buffer, 0, size);
+	memset(buffer, 0, room + scan_padding);
 	file->handle = file_open_read(name);
 	file->at_end = false;
+	file->limit = limit;
 	file->buffer = buffer;
-	file->capacity = size - scan_block;
+	file->room = room;
 	file->start = 0;
 	file->end = 0;
 	file->read_so_far = 0;
 	return file->handle >= 0;
 }
 
-int read_pieces(text_file *file, size_t limit, const char **run, size_t *length)
+int read_pieces(text_file *file, const char **run, size_t *length)
 {
+	size_t limit = file->limit;
 	for (;;) {
 		const char *text = file->buffer + file->start;
 		size_t left = file->end - file->start;

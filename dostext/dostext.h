@@ -16,39 +16,47 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// The buffer a reader wants: large on the host, where it sets the speed,
-// with room to read 128 KiB besides the end of a line and the scan's
-// slack; small on DOS, where code, data and stack share one 64 KiB segment.
-#ifdef DOS_TARGET
-constexpr size_t text_buffer_size = 2048;
-#else
-constexpr size_t text_buffer_size = (128 + 4) * 1024;
-#endif
-
-// The scan reads the text in blocks of this many bytes, so the reader
-// keeps as many bytes readable past the text, and thus past the start of
-// any piece or run it hands out.
+// The scan reads the text in blocks of this many bytes.
 constexpr size_t scan_block = 64;
+
+// The scan's last block may reach past the end of the text: a reader's
+// buffer keeps this many bytes readable past any text it holds, and thus
+// past the start of any piece or run it hands out.
+constexpr size_t scan_padding = scan_block;
+
+// A reader's buffer: room for `room` bytes of text, and the padding.
+template <size_t room>
+struct text_buffer {
+	char bytes[room + scan_padding];
+};
 
 struct text_file {
 	int handle;
 	bool at_end;        // end of file or Ctrl-Z reached: no more reads
+	size_t limit;       // the most bytes a piece holds
 	char *buffer;
-	size_t capacity;    // the room for text, short of the scan's slack
+	size_t room;        // for text, in front of the padding
 	size_t start, end;  // buffer[start, end): text read but not handed out
 	unsigned long read_so_far;  // bytes of the file read
 };
 
-// Opens the named file with buffer[0, size) as its reading buffer. Gives
-// false when the file can't be opened.
-bool open_text_file(text_file *file, const char *name, char *buffer, size_t size);
+// Opens the named file, to be cut into pieces of at most limit bytes, with
+// buffer[0, room + scan_padding) as its reading buffer. limit must be
+// above 0 and below room: a line that fills the buffer is cut into whole
+// pieces. Gives false when the file can't be opened.
+bool open_text_file(text_file *file, const char *name, size_t limit, char *buffer, size_t room);
+
+template <size_t room>
+bool open_text_file(text_file *file, const char *name, size_t limit, text_buffer<room> *buffer)
+{
+	return open_text_file(file, name, limit, buffer->bytes, room);
+}
 
 // Hands out the next run of text: whole pieces, from where the last run
-// ended. limit must be smaller than the buffer, short of scan_block bytes.
-// Gives 1 and the run, 0 at the end of the text, or -1 on a read error,
-// which drops the piece it interrupted. The run stays valid until the
-// next call.
-int read_pieces(text_file *file, size_t limit, const char **run, size_t *length);
+// ended. Gives 1 and the run, 0 at the end of the text, or -1 on a read
+// error, which drops the piece it interrupted. The run stays valid until
+// the next call.
+int read_pieces(text_file *file, const char **run, size_t *length);
 
 // Gives 0, or -1 when the close fails.
 int close_text_file(text_file *file);
@@ -57,10 +65,11 @@ int close_text_file(text_file *file);
 // than their line feed. Carriage returns don't reach it: the reader has
 // dropped them.
 //
-// The scan takes the run a block at a time: it classifies the block's
-// bytes into bit masks, finds the ends of its bad pieces from them, and
-// then walks those. Classifying has a path for each kind of processor:
-// the portable one (what the DOS build runs), and on x86-64 SSE2 and AVX2.
+// The scan has a path for each kind of processor. The portable one, what
+// the DOS build runs, takes a piece at a time, byte by byte. Those for
+// SIMD, SSE2 and AVX2 on x86-64, take the run a block at a time: they
+// classify the block's bytes into bit masks, find the ends of its bad
+// pieces from them, and then walk those.
 enum class scan_path { portable, sse2, avx2 };
 
 // Whether this build has the path and this processor runs it.
@@ -72,7 +81,8 @@ scan_path fastest_scan_path();
 struct piece_scan {
 	const char *text;
 	size_t length, limit;
-	size_t block;           // offset of the block in hand
+	size_t block;           // offset of the block in hand; the portable
+	                        // path's is the piece it stands at
 	size_t piece_start;     // where the piece in progress at its start began
 	uint64_t ends;          // one bit for each piece end of the block
 	uint64_t bad_ends;      // those of bad pieces not yet handed out
@@ -82,8 +92,8 @@ struct piece_scan {
 	scan_path path;
 };
 
-// Starts a scan of run[0, length), which must lie in the buffer of a
-// text_file, as read_pieces hands it out.
+// Starts a scan of run[0, length) for pieces of at most limit bytes. The
+// run must lie in the buffer of a text_file, as read_pieces hands it out.
 void start_piece_scan(piece_scan *scan, const char *run, size_t length, size_t limit,
                       unsigned char first, unsigned char last,
                       scan_path path = fastest_scan_path());
@@ -92,10 +102,10 @@ void start_piece_scan(piece_scan *scan, const char *run, size_t length, size_t l
 // when the run holds no more.
 bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length);
 
-// The room copy_pieces_outside wants for a block: what a block adds at
-// most, the part of a piece begun before it (under limit bytes) and its
-// own bytes with a line feed after each, and a block more for the copies,
-// which are made in whole blocks.
+// The room copy_pieces_outside wants past where it writes: what a block
+// adds at most, the part of a piece begun before it (under limit bytes)
+// and its own bytes with a line feed after each, and a block more, as the
+// copies are made in whole blocks.
 constexpr size_t block_output_room(size_t limit)
 {
 	return limit + 3 * scan_block;

@@ -1,11 +1,16 @@
 // Finding the pieces of a run that hold a byte outside a range: the
-// portable and the SSE2 classification of a block, and the choice of path.
+// portable path, byte by byte; the SSE2 classification of a block; and the
+// choice of path.
 //
-// A block's two masks are its line feeds and its bytes outside the range;
+// The portable path takes a piece at a time: the fewest instructions
+// where no SIMD is at hand, as on DOS. A SIMD path turns each block of 64
+// bytes into two masks, its line feeds and its bytes outside the range;
 // from them scan_bits.h finds the ends of its bad pieces, with no step per
 // piece. Only the bad pieces are visited, and a run of good words costs a
 // few instructions a block.
 #include "dostext.h"
+
+#include <string.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -15,30 +20,70 @@
 
 namespace {
 
-static_assert(scan_block == scan_bits::block_bits, "a block's masks are 64 bits wide");
-
-// Byte by byte, with no instruction that a 386 lacks.
-struct portable_path {
-	static constexpr bool copies_whole_blocks = false;
-	static constexpr bool expands_blocks = false;
-
-	static void classify(const char *block, unsigned char first, unsigned char last,
-	                     uint64_t *line_feeds, uint64_t *outside)
-	{
-		uint64_t feeds = 0, out = 0;
-		for (size_t i = 0; i < scan_block; i++) {
-			unsigned char c = block[i];
-			feeds |= uint64_t{c == '\n'} << i;
-			out |= uint64_t{c != '\n' && (c < first || c > last)} << i;
+// Where the piece that begins at begin ends, and whether it holds an
+// outside byte.
+size_t end_of_piece(const piece_scan *scan, size_t begin, bool *bad)
+{
+	size_t stop = scan->length - begin > scan->limit ? begin + scan->limit : scan->length;
+	bool outside = false;
+	for (size_t at = begin; at < stop; at++) {
+		unsigned char c = scan->text[at];
+		if (c == '\n') {
+			stop = at + 1;
+			break;
 		}
-		*line_feeds = feeds;
-		*outside = out;
+		outside |= c < scan->first || c > scan->last;
 	}
-};
+	*bad = outside;
+	return stop;
+}
+
+// The next bad piece, [*begin, scan->block).
+bool next_bad_piece(piece_scan *scan, size_t *begin)
+{
+	while (scan->block < scan->length) {
+		bool bad;
+		*begin = scan->block;
+		scan->block = end_of_piece(scan, *begin, &bad);
+		if (bad)
+			return true;
+	}
+	return false;
+}
+
+void start_portable(piece_scan *)
+{
+}
+
+bool next_portable_piece(piece_scan *scan, const char **piece, size_t *length)
+{
+	size_t begin;
+	if (!next_bad_piece(scan, &begin))
+		return false;
+	*piece = scan->text + begin;
+	*length = scan->block - begin;
+	return true;
+}
+
+char *copy_portable_pieces(piece_scan *scan, char *out, char *out_end)
+{
+	size_t begin;
+	while (static_cast<size_t>(out_end - out) >= block_output_room(scan->limit) &&
+	       next_bad_piece(scan, &begin)) {
+		size_t length = scan->block - begin;
+		memcpy(out, scan->text + begin, length);
+		out[length] = '\n';
+		out += length + 1;
+	}
+	return out;
+}
+
+constexpr scan_kernel portable_kernel{start_portable, next_portable_piece, copy_portable_pieces};
 
 #ifdef __SSE2__
+static_assert(scan_block == scan_bits::block_bits, "a block's masks are 64 bits wide");
+
 struct sse2_path {
-	static constexpr bool copies_whole_blocks = true;
 	static constexpr bool expands_blocks = false;
 
 	static void copy_half_block(char *out, const char *in)
@@ -73,7 +118,6 @@ struct sse2_path {
 
 const scan_kernel *kernel_for(scan_path path)
 {
-	static constexpr const scan_kernel *portable = &kernel_of<portable_path>;
 	switch (path) {
 #ifdef __SSE2__
 	case scan_path::sse2:
@@ -84,7 +128,7 @@ const scan_kernel *kernel_for(scan_path path)
 		return &avx2_scan_kernel;
 #endif
 	default:
-		return portable;
+		return &portable_kernel;
 	}
 }
 
@@ -124,30 +168,19 @@ scan_path fastest_scan_path()
 void start_piece_scan(piece_scan *scan, const char *run, size_t length, size_t limit,
                       unsigned char first, unsigned char last, scan_path path)
 {
-	*scan = piece_scan{};
 	scan->text = run;
 	scan->length = length;
 	scan->limit = limit;
-	scan->cut_free = scan_bits::cut_free_feeds(limit);
+	scan->block = 0;
 	scan->first = first;
 	scan->last = last;
 	scan->path = path;
-	if (length > 0)
-		kernel_for(path)->take_block(scan);
+	kernel_for(path)->start(scan);
 }
 
 bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length)
 {
-	while (scan->bad_ends == 0) {
-		if (!kernel_for(scan->path)->next_block(scan))
-			return false;
-	}
-	size_t end = lowest_bit(scan->bad_ends);
-	size_t begin = piece_begin(scan, end);
-	*piece = scan->text + begin;
-	*length = scan->block + end + 1 - begin;
-	scan->bad_ends &= scan->bad_ends - 1;
-	return true;
+	return kernel_for(scan->path)->next_piece(scan, piece, length);
 }
 
 char *copy_pieces_outside(piece_scan *scan, char *out, char *out_end)

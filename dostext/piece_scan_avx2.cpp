@@ -25,7 +25,6 @@ namespace {
 constexpr scan_bits::expansion_table expansion = scan_bits::make_expansion_table();
 
 struct avx2_path {
-	static constexpr bool copies_whole_blocks = true;
 	static constexpr bool expands_blocks = true;
 
 	static void copy_half_block(char *out, const char *in)

@@ -1,21 +1,19 @@
 // The piece scan, block by block, for one way of classifying a block.
 //
-// Each path of the scan (portable, SSE2, AVX2) instantiates these with
+// Each path of the scan for SIMD (SSE2, AVX2) instantiates these with
 // its own classification, in a source file of its own that may be built
 // for a processor of its own; everything here has internal linkage, so
 // no path's code ends up in another's.
 #ifndef SCAN_KERNEL_H
 #define SCAN_KERNEL_H
 
-#include <string.h>
-
 #include "dostext.h"
 #include "scan_bits.h"
 
-// What a path offers the scan's public functions.
+// What a path, the portable one too, offers the scan's public functions.
 struct scan_kernel {
-	void (*take_block)(piece_scan *scan);
-	bool (*next_block)(piece_scan *scan);
+	void (*start)(piece_scan *scan);
+	bool (*next_piece)(piece_scan *scan, const char **piece, size_t *length);
 	char *(*copy_pieces)(piece_scan *scan, char *out, char *out_end);
 };
 
@@ -86,6 +84,18 @@ inline void take_block(piece_scan *scan)
 	                             scan->text + scan->piece_start, &scan->carry, &scan->bad_ends);
 }
 
+// Starts with the run's first block in hand.
+template <typename Path>
+inline void start_scan(piece_scan *scan)
+{
+	scan->piece_start = 0;
+	scan->ends = scan->bad_ends = 0;
+	scan->cut_free = scan_bits::cut_free_feeds(scan->limit);
+	scan->carry = 0;
+	if (scan->length > 0)
+		take_block<Path>(scan);
+}
+
 // Where the piece in progress after a block begins, given where it began
 // before it and the block's ends.
 inline size_t next_piece_start(size_t block, size_t piece_start, uint64_t ends)
@@ -108,25 +118,37 @@ inline bool next_block(piece_scan *scan)
 	return true;
 }
 
-// Copies text[0, length) to out; gives the end of the copy. Where the
-// path copies whole blocks, it copies them, which costs less than a copy
-// of the length itself: the reader keeps a block readable past the text,
-// and the caller a block of room past the output.
+// The next bad piece, from the bad ends of the blocks.
+template <typename Path>
+inline bool next_piece(piece_scan *scan, const char **piece, size_t *length)
+{
+	while (scan->bad_ends == 0) {
+		if (!next_block<Path>(scan))
+			return false;
+	}
+	size_t end = lowest_bit(scan->bad_ends);
+	size_t begin = piece_begin(scan, end);
+	*piece = scan->text + begin;
+	*length = scan->block + end + 1 - begin;
+	scan->bad_ends &= scan->bad_ends - 1;
+	return true;
+}
+
+// Copies text[0, length) to out; gives the end of the copy. It copies
+// whole halves of a block, which costs less than a copy of the length
+// itself: the reader keeps a block readable past the text, and the caller
+// a block of room past the output. Most pieces are words, shorter than
+// half a block: copying half a block for them halves the stores, which
+// take most of the time.
 template <typename Path, bool pieces_fit_block>
 inline char *copy_text(char *out, const char *text, size_t length)
 {
-	if constexpr (Path::copies_whole_blocks) {
-		// Most pieces are words, shorter than half a block: copying half a
-		// block for them halves the stores, which take most of the time.
-		constexpr size_t half = scan_block / 2;
-		Path::copy_half_block(out, text);
-		if (length > half)
-			Path::copy_half_block(out + half, text + half);
-		for (size_t done = scan_block; !pieces_fit_block && done < length; done += half)
-			Path::copy_half_block(out + done, text + done);
-	} else {
-		memcpy(out, text, length);
-	}
+	constexpr size_t half = scan_block / 2;
+	Path::copy_half_block(out, text);
+	if (length > half)
+		Path::copy_half_block(out + half, text + half);
+	for (size_t done = scan_block; !pieces_fit_block && done < length; done += half)
+		Path::copy_half_block(out + done, text + done);
 	return out + length;
 }
 
@@ -216,20 +238,17 @@ inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 }
 
 // Where no piece is longer than a block, as on wordlint's lists, a
-// piece's copy is one block. A path that copies pieces by their length
-// gains nothing from knowing that, and is built once.
+// piece's copy is one block.
 template <typename Path>
 char *copy_pieces(piece_scan *scan, char *out, char *out_end)
 {
-	if constexpr (Path::copies_whole_blocks) {
-		if (scan->limit <= scan_block)
-			return copy_run_pieces<Path, true>(scan, out, out_end);
-	}
+	if (scan->limit <= scan_block)
+		return copy_run_pieces<Path, true>(scan, out, out_end);
 	return copy_run_pieces<Path, false>(scan, out, out_end);
 }
 
 template <typename Path>
-constexpr scan_kernel kernel_of{take_block<Path>, next_block<Path>, copy_pieces<Path>};
+constexpr scan_kernel kernel_of{start_scan<Path>, next_piece<Path>, copy_pieces<Path>};
 
 }  // namespace
 

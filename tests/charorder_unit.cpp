@@ -1,7 +1,7 @@
 // compare_bytes answers exactly -1, 0 or 1, and by unsigned value.
 #include <gtest/gtest.h>
 
-int compare_bytes(const void *a, const void *b);
+#include "charorder.h"
 
 TEST(CompareBytes, EveryPair)
 {

@@ -13,6 +13,7 @@
 
 #include "dostext.h"
 #include "file_io.h"
+#include "wordlint.h"
 
 namespace {
 
@@ -103,18 +104,19 @@ pieces scan_run(const char *run, size_t length, size_t limit, unsigned char firs
 	return found;
 }
 
-// Every run of the file, and the pieces the scan finds in them.
-reading read_file(const char *path, size_t limit, size_t size, unsigned char first = 'a',
+// Every run of the file, read with room for that much text, and the
+// pieces the scan finds in them.
+reading read_file(const char *path, size_t limit, size_t room, unsigned char first = 'a',
                   unsigned char last = 'z', scan_path scan = fastest_scan_path())
 {
-	std::vector<char> buffer(size);
+	std::vector<char> buffer(room + scan_padding);
 	text_file file;
-	EXPECT_TRUE(open_text_file(&file, path, buffer.data(), size));
+	EXPECT_TRUE(open_text_file(&file, path, limit, buffer.data(), room));
 	reading r{"", {}, false};
 	const char *run;
 	size_t length;
 	int result;
-	while ((result = read_pieces(&file, limit, &run, &length)) > 0) {
+	while ((result = read_pieces(&file, &run, &length)) > 0) {
 		EXPECT_GT(length, 0u);
 		r.text.append(run, length);
 		for (auto &piece : scan_run(run, length, limit, first, last, scan))
@@ -144,16 +146,16 @@ protected:
 	{
 		std::ofstream(path, std::ios::binary) << bytes;
 	}
-	reading read_all(size_t limit, size_t size, unsigned char first = 'a',
+	reading read_all(size_t limit, size_t room, unsigned char first = 'a',
 	                 unsigned char last = 'z', scan_path scan = fastest_scan_path())
 	{
-		return read_file(path.c_str(), limit, size, first, last, scan);
+		return read_file(path.c_str(), limit, room, first, last, scan);
 	}
 	std::string folder, path;
 };
 
 const std::string letters59(59, 'q');
-const size_t smallest_buffer = 59 + 1 + scan_block;
+const size_t smallest_room = 59 + 1;
 
 TEST_F(TextFile, Cases)
 {
@@ -181,10 +183,9 @@ TEST_F(TextFile, Cases)
 	for (const auto &c : cases) {
 		write(c.bytes);
 		for (scan_path scan : running_paths())
-			for (size_t size : {smallest_buffer, smallest_buffer + 1, smallest_buffer + 37,
-			                    text_buffer_size}) {
-				EXPECT_EQ(read_all(59, size, 'a', 'z', scan), (reading{c.text, c.bad, false}))
-					<< '"' << c.bytes << "\", buffer " << size << ", path "
+			for (size_t room : {smallest_room, smallest_room + 1, smallest_room + 37, text_room}) {
+				EXPECT_EQ(read_all(59, room, 'a', 'z', scan), (reading{c.text, c.bad, false}))
+					<< '"' << c.bytes << "\", room " << room << ", path "
 					<< static_cast<int>(scan);
 			}
 	}
@@ -207,11 +208,11 @@ TEST_F(TextFile, AgreesWithModel)
 	write(bytes + "Tail\x1a" "after\n");
 	for (scan_path scan : running_paths())
 		for (size_t limit : {1, 2, 5, 59, 63, 64, 65, 130})
-			for (size_t size : {limit + 1 + scan_block, limit + 3 + scan_block, size_t{4096}})
+			for (size_t room : {limit + 1, limit + 3, size_t{4096}})
 				for (auto range : {std::pair<int, int>{'a', 'z'}, {0, 255}, {'b', 'b'}, {128, 255}})
-					EXPECT_EQ(read_all(limit, size, range.first, range.second, scan),
+					EXPECT_EQ(read_all(limit, room, range.first, range.second, scan),
 					          model(bytes + "Tail", limit, range.first, range.second))
-						<< "limit " << limit << ", buffer " << size << ", range "
+						<< "limit " << limit << ", room " << room << ", range "
 						<< range.first << "-" << range.second << ", path "
 						<< static_cast<int>(scan);
 }
@@ -225,9 +226,9 @@ TEST_F(TextFile, BlocksOfBadPieces)
 		         + (line % 50 ? "" : std::string(130, 'Q'));
 	write(bytes);
 	for (scan_path scan : running_paths())
-		for (size_t size : {smallest_buffer, size_t{4096}})
-			EXPECT_EQ(read_all(59, size, 'a', 'z', scan), model(bytes, 59, 'a', 'z'))
-				<< "buffer " << size << ", path " << static_cast<int>(scan);
+		for (size_t room : {smallest_room, size_t{4096}})
+			EXPECT_EQ(read_all(59, room, 'a', 'z', scan), model(bytes, 59, 'a', 'z'))
+				<< "room " << room << ", path " << static_cast<int>(scan);
 }
 
 TEST_F(TextFile, LineLongerThanTheBuffer)
@@ -235,21 +236,35 @@ TEST_F(TextFile, LineLongerThanTheBuffer)
 	std::string line = std::string(1000, 'x') + "Y" + std::string(3000, 'x');
 	write(line + "\n" + line);
 	for (scan_path scan : running_paths())
-		EXPECT_EQ(read_all(59, smallest_buffer, 'a', 'z', scan),
+		EXPECT_EQ(read_all(59, smallest_room, 'a', 'z', scan),
 		          model(line + "\n" + line, 59, 'a', 'z'));
 }
 
 TEST(TextFileOpen, MissingFileAndDirectoryFail)
 {
-	char buffer[smallest_buffer];
+	text_buffer<smallest_room> buffer;
 	text_file file;
-	EXPECT_FALSE(open_text_file(&file, "/nonexistent/word.lst", buffer, sizeof buffer));
-	EXPECT_FALSE(open_text_file(&file, "/tmp", buffer, sizeof buffer));
+	EXPECT_FALSE(open_text_file(&file, "/nonexistent/word.lst", 59, &buffer));
+	EXPECT_FALSE(open_text_file(&file, "/tmp", 59, &buffer));
+}
+
+// A limit the room can't hold would make a full buffer look like the end
+// of the file; a limit of 0 would cut no piece.
+TEST(TextFileOpen, LimitMustFitTheRoom)
+{
+#ifdef NDEBUG
+	GTEST_SKIP() << "assertions are off";
+#else
+	text_buffer<smallest_room> buffer;
+	text_file file;
+	for (size_t limit : {size_t{0}, smallest_room, smallest_room + 1})
+		EXPECT_DEATH(open_text_file(&file, "/dev/null", limit, &buffer), "limit") << limit;
+#endif
 }
 
 TEST(TextFileRead, ReadErrorIsReported)
 {
-	EXPECT_EQ(read_file("/proc/self/mem", 59, smallest_buffer),
+	EXPECT_EQ(read_file("/proc/self/mem", 59, smallest_room),
 	          (reading{"", {}, true}));
 }
 

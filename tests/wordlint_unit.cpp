@@ -3,7 +3,7 @@
 
 #include <string>
 
-int test_word(const char *piece, size_t length);
+#include "wordlint.h"
 
 namespace {
 

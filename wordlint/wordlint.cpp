@@ -1,5 +1,7 @@
 // wordlint: checks a word list, one word a line in the lower-case letters
 // a to z alone, and prints every line that breaks the rule.
+#include "wordlint.h"
+
 #include <assert.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,21 +10,17 @@
 #include "dostext.h"
 #include "file_io.h"
 
-int test_word(const char *piece, size_t length);
-
 namespace {
 
 constexpr const char *default_word_file = "word.lst";
-constexpr size_t piece_limit = 59;  // characters one read yields at most
 
-// The letters of a word; line ends belong to no word and break none.
-constexpr unsigned char word_first = 'a';
-constexpr unsigned char word_last = 'z';
-
+constexpr int status_ok = 0;
 constexpr int status_cannot_write = 1;
 constexpr int status_cannot_open = 3;
 constexpr int status_cannot_read = 4;
 constexpr int status_cannot_close = 255;
+
+static_assert(piece_limit > 0 && piece_limit < text_room, "a buffer holds pieces");
 
 // The bad pieces, gathered to be written in blocks of report_block bytes:
 // on the host, as large as a pipe holds, in one write() each; on DOS, where
@@ -104,44 +102,50 @@ int test_word(const char *piece, size_t length)
 {
 	for (size_t i = 0; i < length; i++) {
 		unsigned char c = piece[i];
-		if (!((c >= word_first && c <= word_last) || c == '\n' || c == '\r'))
+		if (!(is_word_byte(c) || c == '\n' || c == '\r'))
 			return 0;
 	}
 	return 1;
 }
 
-// Prints every bad piece of the named file. Gives 0, status_cannot_close
-// or status_cannot_read; ends the program when it can't be opened.
 int check_word_file(const char *name)
 {
 	// Not on the stack, which may be small (ulimit -s).
-	static char buffer[text_buffer_size];
+	static text_buffer<text_room> buffer;
 	static report out;
 	text_file file;
-	if (!open_text_file(&file, name, buffer, sizeof buffer)) {
+	if (!open_text_file(&file, name, piece_limit, &buffer)) {
 		printf("\a\a\aCannot open Wordfile!");
 		exit(status_cannot_open);
 	}
 
 	// The scan tests the pieces of a whole run at once, by the same rule
-	// as test_word.
+	// as test_word. Output that can't be written ends the reading.
 	out.used = 0;
 	out.at_once = output_is_device();
 	bool written = true;
 	const char *run;
 	size_t run_length;
 	int got = 0;
-	while (written && (got = read_pieces(&file, piece_limit, &run, &run_length)) > 0)
+	while (written && (got = read_pieces(&file, &run, &run_length)) > 0)
 		written = report_run(&out, run, run_length);
-	// Output that can't be written ends the check; main reports it.
 	written = written && write_text(out.text, out.used);
-
-	int closed = close_text_file(&file);
-	if (got < 0) {
+	if (got < 0)
 		printf("\a\a\aCannot read Wordfile!");
-		return status_cannot_read;
-	}
-	return closed == 0 ? 0 : status_cannot_close;
+	bool closed = close_text_file(&file) == 0;
+	written = written && fflush(stdout) != EOF && !ferror(stdout);
+
+	// The run's status, where each fault outweighs those before it.
+	int status = status_ok;
+	if (!written)
+		status = status_cannot_write;
+	if (!closed)
+		status = status_cannot_close;
+	if (got < 0)
+		status = status_cannot_read;
+	if (status == status_cannot_write)
+		fputs("Cannot write output!\n", stderr);
+	return status;
 }
 
 int main(int argc, char *argv[])
@@ -159,10 +163,5 @@ int main(int argc, char *argv[])
 		return status_cannot_open;
 	}
 	printf("The following words test bad in the file %s:\n", name);
-	int status = check_word_file(name);
-	if (status == 0 && (fflush(stdout) == EOF || ferror(stdout))) {
-		fputs("Cannot write output!\n", stderr);
-		return status_cannot_write;
-	}
-	return status;
+	return check_word_file(name);
 }

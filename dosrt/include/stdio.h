@@ -14,7 +14,7 @@ extern "C" {
 extern FILE *const stdout;
 extern FILE *const stderr;
 
-// Formats %s, %c and %%.
+// Formats %s alone, all that the programs use.
 int printf(const char *format, ...);
 int putchar(int c);
 int fputs(const char *text, FILE *stream);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "fuzz_target.h"
 
 namespace {
 

@@ -20,12 +20,10 @@
 
 #include "dostext.h"
 #include "file_io.h"
-
-int test_word(const char *piece, size_t length);
+#include "fuzz_target.h"
+#include "wordlint.h"
 
 namespace {
-
-constexpr size_t piece_limit = 59;
 
 // The file as the reader's file services serve it.
 struct served_file {
@@ -77,6 +75,16 @@ int file_close(int)
 	return 0;
 }
 
+bool output_is_device()
+{
+	return false;
+}
+
+bool file_is_output(const char *)
+{
+	return false;
+}
+
 namespace {
 
 struct pieces {
@@ -94,7 +102,7 @@ pieces model(const std::string &bytes, bool whole_only)
 	auto end_piece = [&] {
 		bool bad = false;
 		for (unsigned char c : piece)
-			bad |= !((c >= 'a' && c <= 'z') || c == '\n' || c == '\r');
+			bad |= !(is_word_byte(c) || c == '\n' || c == '\r');
 		check(test_word(piece.data(), piece.size()) == !bad);
 		out.text += piece;
 		if (bad)
@@ -121,7 +129,7 @@ pieces model(const std::string &bytes, bool whole_only)
 std::vector<std::string> bad_pieces(const char *run, size_t length, scan_path path)
 {
 	piece_scan scan;
-	start_piece_scan(&scan, run, length, piece_limit, 'a', 'z', path);
+	start_piece_scan(&scan, run, length, piece_limit, word_first, word_last, path);
 	std::vector<std::string> bad;
 	const char *piece;
 	size_t piece_length;
@@ -137,7 +145,7 @@ std::vector<std::string> bad_pieces(const char *run, size_t length, scan_path pa
 std::string copied_pieces(const char *run, size_t length, scan_path path, size_t room)
 {
 	piece_scan scan;
-	start_piece_scan(&scan, run, length, piece_limit, 'a', 'z', path);
+	start_piece_scan(&scan, run, length, piece_limit, word_first, word_last, path);
 	std::vector<char> out(room);
 	std::string copy;
 	while (!scan_finished(&scan))
@@ -153,23 +161,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		return 0;
 	// Mostly small buffers, which the reads cross often; now and then the
 	// program's own, which the reader fills in whole pages.
-	size_t buffer_size = data[0] == 255 ? text_buffer_size
-	                                    : piece_limit + 1 + scan_block + data[0] % 128;
+	size_t room = data[0] == 255 ? text_room : piece_limit + 1 + data[0] % 128;
 	served = served_file{};
 	served.failing_read = data[1] % 8 == 0 ? data[1] / 8 : 0;
 	served.random = data[2];
 	served.largest_read = 1 + data[3] % 100;
 	served.bytes.assign(reinterpret_cast<const char *>(data) + 4, size - 4);
 
-	std::vector<char> buffer(buffer_size);
+	std::vector<char> buffer(room + scan_padding);
 	text_file file;
-	check(open_text_file(&file, "WORD.LST", buffer.data(), buffer.size()));
+	check(open_text_file(&file, "WORD.LST", piece_limit, buffer.data(), room));
 	pieces got;
 	const char *run;
 	size_t length;
 	int result;
-	const size_t room = block_output_room(piece_limit) + data[2] % 128;
-	while ((result = read_pieces(&file, piece_limit, &run, &length)) > 0) {
+	const size_t output_room = block_output_room(piece_limit) + data[2] % 128;
+	while ((result = read_pieces(&file, &run, &length)) > 0) {
 		check(length > 0);
 		got.text.append(run, length);
 		std::vector<std::string> bad = bad_pieces(run, length, scan_path::portable);
@@ -180,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 			if (!scan_path_runs(path))
 				continue;
 			check(bad_pieces(run, length, path) == bad);
-			check(copied_pieces(run, length, path, room) == joined);
+			check(copied_pieces(run, length, path, output_room) == joined);
 		}
 		got.bad.insert(got.bad.end(), bad.begin(), bad.end());
 	}

@@ -3,8 +3,6 @@
 // fuzzing. A failed check aborts, as under the fuzzer.
 //
 // usage: TARGET FOLDER...
-#include <stddef.h>
-#include <stdint.h>
 #include <stdio.h>
 
 #include <filesystem>
@@ -12,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+#include "fuzz_target.h"
 
 int main(int argc, char *argv[])
 {

@@ -1,0 +1,8 @@
+# What every build of the project shares, the host's, the DOS one and the
+# Windows one: the language, the warnings, and where the project's own
+# sources are (project_root).
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+add_compile_options(-Wall -Wextra -Wmissing-declarations)
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH project_root)

@@ -1,0 +1,40 @@
+// wordlint: what its source and its tests share.
+#ifndef WORDLINT_H
+#define WORDLINT_H
+
+#include <stddef.h>
+
+// A word is written in the bytes of this range, the lower-case letters;
+// the scan takes it as it stands.
+constexpr unsigned char word_first = 'a', word_last = 'z';
+
+constexpr bool is_word_byte(unsigned char c)
+{
+	return c >= word_first && c <= word_last;
+}
+
+// The most characters one read of the word file yields.
+constexpr size_t piece_limit = 59;
+
+// The room for text in the reading buffer: large on the host, where it
+// sets the speed, with room to read 128 KiB besides the end of a line;
+// small on DOS, where code, data and stack share one 64 KiB segment.
+#ifdef DOS_TARGET
+constexpr size_t text_room = 2048;
+#else
+constexpr size_t text_room = (128 + 4) * 1024;
+#endif
+
+// Gives 1 when each byte of piece[0, length) is a word byte or a line
+// end, 0 when any is not.
+int test_word(const char *piece, size_t length);
+
+// Prints every bad piece of the named file, each followed by a line feed,
+// and gives the run's exit status; ends the program at once when the file
+// can't be opened.
+int check_word_file(const char *name);
+
+// The tests build the program with its entry renamed, so that theirs runs.
+int main(int argc, char *argv[]);
+
+#endif
