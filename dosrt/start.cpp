@@ -11,8 +11,9 @@ int main(int argc, char *argv[]);
 // The program segment prefix, at offset 0 (the linker script places it).
 extern "C" const char program_segment_prefix[0x100];
 
-// Where the entry goes on.
-extern "C" [[noreturn]] void start_program();
+// Where the entry goes on: only its code calls it, which the compiler
+// doesn't see.
+extern "C" [[noreturn, gnu::used]] void start_program();
 
 // The entry, first in the image. When little memory is free, DOS may give
 // the program a block smaller than the segment, with the stack at its top:

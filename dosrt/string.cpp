@@ -1,4 +1,6 @@
-// The string and memory functions.
+// The string and memory functions. The compiler may call the mem
+// functions on its own, after link-time optimization has looked for
+// calls, so they are kept (gnu::used) for the linker to find.
 #include <string.h>
 
 size_t strlen(const char *text)
@@ -19,7 +21,7 @@ void *memchr(const void *data, int c, size_t length)
 	return nullptr;
 }
 
-int memcmp(const void *a, const void *b, size_t length)
+[[gnu::used]] int memcmp(const void *a, const void *b, size_t length)
 {
 	const unsigned char *x = static_cast<const unsigned char *>(a);
 	const unsigned char *y = static_cast<const unsigned char *>(b);
@@ -30,12 +32,12 @@ int memcmp(const void *a, const void *b, size_t length)
 	return 0;
 }
 
-void *memcpy(void *to, const void *from, size_t length)
+[[gnu::used]] void *memcpy(void *to, const void *from, size_t length)
 {
 	return memmove(to, from, length);
 }
 
-void *memmove(void *to, const void *from, size_t length)
+[[gnu::used]] void *memmove(void *to, const void *from, size_t length)
 {
 	unsigned char *out = static_cast<unsigned char *>(to);
 	const unsigned char *in = static_cast<const unsigned char *>(from);
@@ -49,7 +51,7 @@ void *memmove(void *to, const void *from, size_t length)
 	return to;
 }
 
-void *memset(void *to, int c, size_t length)
+[[gnu::used]] void *memset(void *to, int c, size_t length)
 {
 	unsigned char *out = static_cast<unsigned char *>(to);
 	for (size_t i = 0; i < length; i++)
