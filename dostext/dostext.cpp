@@ -24,7 +24,8 @@ constexpr size_t file_page = 4096;
 constexpr size_t cache_line = 64;
 
 // Copies in[0, end) to out without its carriage returns, and gives the
-// end of what it wrote. out may be in itself, or before it.
+// end of what it wrote. The copy may be made in place: out may be in, or
+// lie before it.
 char *squeeze_bytes(char *out, const char *in, const char *end)
 {
 	for (; in < end; in++) {

@@ -30,8 +30,9 @@ inline uint64_t bits_below(size_t n)
 #endif
 }
 
-// The bit counts of a mask that isn't 0. A 32-bit target counts each half
-// on its own, as it would call a helper for a 64-bit count.
+// The positions of the lowest and the highest set bit of a mask that
+// isn't 0, and the number of its set bits. A 32-bit target takes each
+// half on its own, as it would call a helper for a 64-bit one.
 constexpr bool wide_registers = sizeof(size_t) >= sizeof(uint64_t);
 
 inline size_t lowest_bit(uint64_t bits)
