@@ -198,20 +198,9 @@ class Splitting(unittest.TestCase):
                          (written(heading(b"my words.lst") + b"Fine\n\n"), 0))
 
 
-class FileServices(unittest.TestCase):
+class FileServices(e2e_wordlint.WordlintTest):
     """What the file services answer about the word file and about
     standard output, as file_io_probe.exe prints it."""
-
-    def setUp(self):
-        self.folder = tempfile.TemporaryDirectory()
-        self.dir = self.folder.name
-
-    def tearDown(self):
-        self.folder.cleanup()
-
-    def write(self, name, data):
-        with open(os.path.join(self.dir, name), "wb") as f:
-            f.write(data)
 
     def probe(self, tail, in_cmd=False, **how):
         """The probe's answers, the bytes it read and its status. In cmd,
