@@ -34,12 +34,13 @@ if ((${#missing[@]})); then
 	apt-get update && apt-get install -y "${missing[@]}"
 fi
 
+# A build of its own, which no option of another build reaches.
 bench=$PWD/bench
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j 4 --target wordlint >/dev/null
-wordlint=$PWD/build/wordlint
-floor=$PWD/build/bench-floor
-reader=$PWD/build/bench-drain
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench -j 4 --target wordlint >/dev/null
+wordlint=$PWD/build-bench/wordlint
+floor=$PWD/build-bench/bench-floor
+reader=$PWD/build-bench/bench-drain
 g++ -std=c++17 -O2 -Wall -Wextra -o "$floor" bench/floor.cpp
 g++ -std=c++17 -O2 -Wall -Wextra -o "$reader" bench/drain.cpp
 
@@ -81,8 +82,11 @@ cmp -s <("$wordlint" crlf.lst | tail -n +2) <("$wordlint" main.lst | tail -n +2)
 }
 echo "wordlint agrees with grep on main.lst and bad.lst, and reads crlf.lst as main.lst."
 
+# The output goes to a pipe, as in the timing: to a device such as
+# /dev/null, wordlint would write each block's bad pieces at once.
 peak_kib() {
-	/usr/bin/time -v "$wordlint" "$1" 2>&1 >/dev/null | awk '/Maximum resident/ { print $NF }'
+	/usr/bin/time -v -o peak.txt "$wordlint" "$1" | cat >/dev/null
+	awk '/Maximum resident/ { print $NF }' peak.txt
 }
 
 lists=(main crlf long bad)
