@@ -15,6 +15,7 @@ import os
 import pty
 import random
 import re
+import resource
 import subprocess
 import sys
 import tempfile
@@ -252,6 +253,24 @@ class FileServices(e2e_wordlint.WordlintTest):
                 self.assertEqual(answers, b"device 0, output %d" % output)
         answers, _, _ = self.probe(b"list.lst", stdout=subprocess.PIPE)
         self.assertEqual(answers, b"device 0, output 0")
+
+
+class WordFileAsItsOwnOutput(e2e_wordlint.WordlintTest):
+    """wordlint.exe refuses a word file that cmd has opened as its output,
+    as the Linux program does: it would read its own report again and
+    again. A limit on the size of a file stops it if it doesn't."""
+
+    def test_refused(self):
+        def limit_file_size():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))
+        data = b"Abc\r\n" * 1000
+        path = self.write("self.lst", data)
+        line = b"cmd /c " + command_line(wordlint(), b"self.lst >>self.lst")
+        run = WINE.run(line, cwd=self.dir, capture_output=True, preexec_fn=limit_file_size)
+        self.assertEqual((run.returncode, run.stdout, run.stderr),
+                         (3, b"", written(b"Wordfile is the output!\n")))
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), data)
 
 
 def setUpModule():
