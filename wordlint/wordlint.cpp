@@ -81,8 +81,8 @@ bool report_run(report *out, const char *run, size_t length)
 	piece_scan scan;
 	start_piece_scan(&scan, run, length, piece_limit, word_first, word_last);
 	do {
-		// Room for one block's pieces makes the copy stop after the first
-		// block that has any.
+		// Where they go out at once, room for just one block's pieces
+		// makes the copy stop as soon as it has copied any.
 		char *start = out->text + out->used;
 		char *end = copy_pieces_outside(&scan, start,
 		                                out->at_once ? start + report_room : out->text + sizeof out->text);
