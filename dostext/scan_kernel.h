@@ -172,9 +172,9 @@ constexpr size_t most_ends_expanded = 16;
 constexpr size_t move_length = 96;  // what a path's move_down moves
 static_assert(scan_block - 1 + most_ends_expanded - 1 <= move_length,
               "a move takes what follows a good piece");
-// A move may read and write move_length bytes past the end of the copy,
-// which is less than limit bytes from before the block and the block with
-// its line feeds.
+// A move reads and writes move_length bytes from a place in the copy,
+// which holds fewer than limit bytes from before the block, then the block
+// with a line feed after each end at most.
 static_assert(scan_block + most_ends_expanded + move_length <= block_output_room(0),
               "the room of a block's copy holds a move");
 
