@@ -33,6 +33,19 @@ struct avx2_path {
 		                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in)));
 	}
 
+	// Copies in[0, move_length) down to out, below in: reads it all
+	// before it writes.
+	static void move_down(char *out, const char *in)
+	{
+		static_assert(move_length == 96, "a move is three loads");
+		__m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
+		__m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 32));
+		__m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + 64));
+		_mm256_storeu_si256(reinterpret_cast<__m256i *>(out), first);
+		_mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 32), second);
+		_mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 64), third);
+	}
+
 	// Writes block[0, 64) with a line feed after each end, eight bytes at
 	// a time: the shuffle of each takes its bytes and, for a line feed,
 	// byte 8, which holds one.

@@ -161,17 +161,50 @@ inline char *copy_piece(char *out, const char *piece, size_t length)
 	return out + 1;
 }
 
-// Copies the pieces that end in a block, all of them bad: the part of the
-// first from before the block, then the block up to its last end, with a
-// line feed after each end. Expanding takes eight shuffles, whatever the
-// block holds; it pays where three pieces or more end in it.
+// Which blocks expand_block_pieces copies: expanding takes eight shuffles
+// whatever the block holds, and dropping a good piece one move, which
+// pays where four pieces or more are bad and two or fewer good. What
+// follows a good piece in the copy, at most 63 bytes and a line feed for
+// each of the other ends, fits a move.
+constexpr size_t least_bad_expanded = 4;
+constexpr size_t most_good_dropped = 2;
+constexpr size_t most_ends_expanded = 16;
+constexpr size_t move_length = 96;  // what a path's move_down moves
+static_assert(scan_block - 1 + most_ends_expanded - 1 <= move_length,
+              "a move takes what follows a good piece");
+// A move reads and writes move_length bytes from a place in the copy,
+// which holds fewer than limit bytes from before the block, then the block
+// with a line feed after each end at most.
+static_assert(scan_block + most_ends_expanded + move_length <= block_output_room(0),
+              "the room of a block's copy holds a move");
+
+// Copies the bad pieces that end in a block, most of its pieces: the part
+// of the first from before the block, then the block up to its last end
+// with a line feed after each bad end; then drops each good piece from the
+// copy, the last first, by moving what follows it down over it.
 template <typename Path, bool pieces_fit_block>
 inline char *expand_block_pieces(char *out, const char *block, const char *piece_start,
-                                 uint64_t ends)
+                                 uint64_t ends, uint64_t bad)
 {
-	out = copy_text<Path, pieces_fit_block>(out, piece_start, block - piece_start);
-	Path::expand_block(out, block, ends);
-	return out + highest_bit(ends) + 1 + scan_bits::bit_count(ends);
+	size_t before_block = block - piece_start;
+	copy_text<Path, pieces_fit_block>(out, piece_start, before_block);
+	Path::expand_block(out + before_block, block, bad);
+	char *end = out + before_block + highest_bit(ends) + 1 + scan_bits::bit_count(bad);
+	for (uint64_t good = ends & ~bad; good != 0;) {
+		size_t last = highest_bit(good);
+		good &= ~(uint64_t{1} << last);
+		// The good piece begins after the end before it, or at out.
+		uint64_t ends_before = ends & bits_below(last);
+		char *from = out;
+		if (ends_before != 0) {
+			size_t begin = highest_bit(ends_before) + 1;
+			from = out + before_block + begin + scan_bits::bit_count(bad & bits_below(begin));
+		}
+		char *after = out + before_block + last + 1 + scan_bits::bit_count(bad & bits_below(last));
+		Path::move_down(from, after);
+		end -= after - from;
+	}
+	return end;
 }
 
 // Copies the bad pieces with these ends of the block at `block`. The
@@ -213,8 +246,10 @@ inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 		const char *last_out = out_end - room;  // the last place to copy a block's pieces to
 		while (block < run.end && out <= last_out) {
 			if constexpr (Path::expands_blocks) {
-				if (bad == ends && scan_bits::bit_count(ends) >= 3)
-					out = expand_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends);
+				if (scan_bits::bit_count(bad) >= least_bad_expanded
+				    && scan_bits::bit_count(ends & ~bad) <= most_good_dropped
+				    && scan_bits::bit_count(ends) <= most_ends_expanded)
+					out = expand_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
 				else
 					out = copy_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
 			} else {

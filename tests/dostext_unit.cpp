@@ -231,6 +231,28 @@ TEST_F(TextFile, BlocksOfBadPieces)
 				<< "room " << room << ", path " << static_cast<int>(scan);
 }
 
+// Blocks where most pieces are bad and one or two good, among them the
+// piece begun before the block, the last, or one between: the good ones
+// must leave no byte in a block's copy.
+TEST_F(TextFile, BlocksOfMostlyBadPieces)
+{
+	for (int good_every : {3, 4, 5, 7, 11}) {
+		std::string bytes;
+		for (int line = 0; line < 500; line++) {
+			std::string word(1 + line * 7 % 12, 'a' + line % 26);
+			if (line % good_every != 0)
+				word[line % word.size()] = 'A' + line % 26;
+			bytes += word + (line % 9 ? "\n" : "\r\n");
+		}
+		write(bytes);
+		for (scan_path scan : running_paths())
+			for (size_t limit : {5, 59, 100})
+				EXPECT_EQ(read_all(limit, 4096, 'a', 'z', scan), model(bytes, limit, 'a', 'z'))
+					<< "a good line in " << good_every << ", limit " << limit << ", path "
+					<< static_cast<int>(scan);
+	}
+}
+
 TEST_F(TextFile, LineLongerThanTheBuffer)
 {
 	std::string line = std::string(1000, 'x') + "Y" + std::string(3000, 'x');
