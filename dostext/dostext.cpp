@@ -4,9 +4,9 @@
 #include <assert.h>
 #include <string.h>
 
-// x86-64 hosts may have SSSE3's byte shuffle, chosen at run time.
+// x86-64 hosts may have SSSE3's byte shuffle and AVX2, chosen at run time.
 #if defined(__x86_64__) && defined(__GNUC__)
-#define SHUFFLE_SQUEEZE 1
+#define RUN_TIME_SIMD 1
 #include <immintrin.h>
 #endif
 
@@ -35,7 +35,7 @@ char *squeeze_bytes(char *out, const char *in, const char *end)
 	return out;
 }
 
-#ifdef SHUFFLE_SQUEEZE
+#ifdef RUN_TIME_SIMD
 // For each mask of eight bytes, the shuffle that keeps the bytes the mask
 // leaves out and puts them first, one place a byte, and their count.
 struct squeeze_table {
@@ -115,7 +115,40 @@ __attribute__((target("avx2"))) void squeeze_wide_blocks(char **out, const char 
 	*out = to;
 	*in = from;
 }
+
+// Skips the whole blocks of 64 bytes in [text, end) that hold neither a
+// carriage return nor a Ctrl-Z, with AVX2; gives where it stopped.
+__attribute__((target("avx2"))) const char *skip_plain_blocks(const char *text, const char *end)
+{
+	const __m256i returns = _mm256_set1_epi8(carriage_return);
+	const __m256i marks = _mm256_set1_epi8(end_of_file_mark);
+	for (; end - text >= 64; text += 64) {
+		__m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
+		__m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + 32));
+		__m256i found = _mm256_or_si256(
+			_mm256_or_si256(_mm256_cmpeq_epi8(low, returns), _mm256_cmpeq_epi8(low, marks)),
+			_mm256_or_si256(_mm256_cmpeq_epi8(high, returns), _mm256_cmpeq_epi8(high, marks)));
+		if (!_mm256_testz_si256(found, found))
+			break;
+	}
+	return text;
+}
 #endif
+
+// Where text[0, length) holds its first carriage return or Ctrl-Z, or
+// length. Most word lists hold neither, and one pass over the text tells.
+size_t plain_length(const char *text, size_t length)
+{
+	const char *at = text;
+	const char *end = text + length;
+#ifdef RUN_TIME_SIMD
+	if (__builtin_cpu_supports("avx2"))
+		at = skip_plain_blocks(at, end);
+#endif
+	while (at < end && *at != carriage_return && *at != end_of_file_mark)
+		at++;
+	return at - text;
+}
 
 // Drops every carriage return from text[0, length) and gives the length
 // that is left.
@@ -126,7 +159,7 @@ size_t drop_carriage_returns(char *text, size_t length)
 		return length;
 	const char *in = out;
 	const char *end = text + length;
-#ifdef SHUFFLE_SQUEEZE
+#ifdef RUN_TIME_SIMD
 	if (__builtin_cpu_supports("avx2"))
 		squeeze_wide_blocks(&out, &in, end);
 	if (__builtin_cpu_supports("ssse3"))
@@ -168,12 +201,17 @@ bool refill(text_file *file)
 	}
 	file->read_so_far += got;
 	size_t length = got;
-	const char *mark = static_cast<const char *>(memchr(fresh, end_of_file_mark, length));
-	if (mark != nullptr) {
-		length = mark - fresh;
-		file->at_end = true;
+	size_t plain = plain_length(fresh, length);
+	if (plain < length) {
+		const char *mark =
+			static_cast<const char *>(memchr(fresh + plain, end_of_file_mark, length - plain));
+		if (mark != nullptr) {
+			length = mark - fresh;
+			file->at_end = true;
+		}
+		length = plain + drop_carriage_returns(fresh + plain, length - plain);
 	}
-	file->end += drop_carriage_returns(fresh, length);
+	file->end += length;
 	return true;
 }
 

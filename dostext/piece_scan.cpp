@@ -84,7 +84,9 @@ constexpr scan_kernel portable_kernel{start_portable, next_portable_piece, copy_
 static_assert(scan_block == scan_bits::block_bits, "a block's masks are 64 bits wide");
 
 struct sse2_path {
-	static constexpr bool expands_blocks = false;
+	// Blocks of many pieces are copied one piece at a time: their own
+	// copies take AVX2's shuffles and BMI2's bit gathering.
+	static constexpr bool copies_many_pieces = false;
 
 	static void copy_half_block(char *out, const char *in)
 	{

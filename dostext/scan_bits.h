@@ -51,6 +51,17 @@ inline size_t highest_bit(uint64_t bits)
 	return high != 0 ? 63 - __builtin_clz(high) : 31 - __builtin_clz(static_cast<uint32_t>(bits));
 }
 
+// lowest_bit, and block_bits for a mask that is 0: one tzcnt where the
+// processor has BMI.
+inline size_t lowest_bit_or_none(uint64_t bits)
+{
+#if defined(__BMI__) || defined(SCAN_BITS_BMI2)
+	return _tzcnt_u64(bits);
+#else
+	return bits != 0 ? lowest_bit(bits) : block_bits;
+#endif
+}
+
 inline size_t bit_count(uint64_t bits)
 {
 	if constexpr (wide_registers)

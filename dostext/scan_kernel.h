@@ -161,6 +161,36 @@ inline char *copy_piece(char *out, const char *piece, size_t length)
 	return out + 1;
 }
 
+// Which blocks copy_many_pieces copies: those of four pieces or more, where
+// the count of bad pieces after the first is hard to guess.
+constexpr size_t least_many_pieces = 4;
+
+// Copies the bad pieces with these ends of a block of many pieces but the
+// first: the next two whether they are there or not, which costs less
+// than a branch on their count that would often be guessed wrong, then
+// the rest one at a time. One that isn't there is a copy of nothing from
+// the block's start, and out stays.
+template <typename Path, bool pieces_fit_block>
+inline char *copy_many_pieces(char *out, const char *block, uint64_t ends, uint64_t bad)
+{
+	using scan_bits::lowest_bit_or_none;
+	uint64_t begins = Path::bad_piece_begins(ends, bad);
+	for (int i = 0; i < 2; i++) {
+		size_t there = -static_cast<size_t>(bad != 0);
+		size_t begin = lowest_bit_or_none(begins) & (scan_block - 1);
+		size_t length = (lowest_bit_or_none(bad) + 1 - begin) & there;
+		copy_piece<Path, pieces_fit_block>(out, block + begin, length);
+		out += (length + 1) & there;
+		bad &= bad - 1;
+		begins &= begins - 1;
+	}
+	for (; bad != 0; bad &= bad - 1, begins &= begins - 1) {
+		size_t begin = lowest_bit(begins);
+		out = copy_piece<Path, pieces_fit_block>(out, block + begin, lowest_bit(bad) + 1 - begin);
+	}
+	return out;
+}
+
 // Which blocks expand_block_pieces copies: expanding takes eight shuffles
 // whatever the block holds, and dropping a good piece one move, which
 // pays where four pieces or more are bad and two or fewer good. What
@@ -213,7 +243,7 @@ inline char *expand_block_pieces(char *out, const char *block, const char *piece
 // would often be guessed wrong. Every other piece begins after the end
 // before it: the highest bit of ends << 1 up to its end's, where
 // bad ^ (bad - 1) is the bits up to bad's lowest.
-template <typename Path, bool pieces_fit_block>
+template <typename Path, bool pieces_fit_block, bool many_pieces = false>
 inline char *copy_block_pieces(char *out, const char *block, const char *piece_start,
                                uint64_t ends, uint64_t bad)
 {
@@ -223,6 +253,8 @@ inline char *copy_block_pieces(char *out, const char *block, const char *piece_s
 	char *after_first = copy_piece<Path, pieces_fit_block>(out, piece_start,
 	                                                   block + lowest_bit(ends) + 1 - piece_start);
 	out = (bad & first) != 0 ? after_first : out;
+	if constexpr (many_pieces)
+		return copy_many_pieces<Path, pieces_fit_block>(out, block, ends, bad & ~first);
 	uint64_t begins = ends << 1;
 	for (bad &= ~first; bad != 0; bad &= bad - 1) {
 		const char *begin = block + highest_bit(begins & (bad ^ (bad - 1)));
@@ -245,11 +277,13 @@ inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 	if (static_cast<size_t>(out_end - out) >= room) {
 		const char *last_out = out_end - room;  // the last place to copy a block's pieces to
 		while (block < run.end && out <= last_out) {
-			if constexpr (Path::expands_blocks) {
+			if constexpr (Path::copies_many_pieces) {
 				if (scan_bits::bit_count(bad) >= least_bad_expanded
 				    && scan_bits::bit_count(ends & ~bad) <= most_good_dropped
 				    && scan_bits::bit_count(ends) <= most_ends_expanded)
 					out = expand_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
+				else if (scan_bits::bit_count(ends) >= least_many_pieces)
+					out = copy_block_pieces<Path, pieces_fit_block, true>(out, block, piece_start, ends, bad);
 				else
 					out = copy_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
 			} else {

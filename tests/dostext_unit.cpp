@@ -157,6 +157,15 @@ protected:
 const std::string letters59(59, 'q');
 const size_t smallest_room = 59 + 1;
 
+// Words, without a carriage return or a Ctrl-Z, past the first block.
+std::string plain_words(size_t count)
+{
+	std::string words;
+	while (count-- > 0)
+		words += "abc\n";
+	return words;
+}
+
 TEST_F(TextFile, Cases)
 {
 	const struct {
@@ -179,6 +188,10 @@ TEST_F(TextFile, Cases)
 		// Carriage returns are gone before the limit counts.
 		{"Q\r" + letters59.substr(1) + "\r\n", "Q" + letters59.substr(1) + "\n",
 		 {"Q" + letters59.substr(1)}},
+		// The first of them lies in the first or the second half of a
+		// block after a block of plain text.
+		{plain_words(20) + "\x1a" + plain_words(20), plain_words(20), {}},
+		{plain_words(26) + "\r\nB\x1a" + plain_words(20), plain_words(26) + "\nB", {"B"}},
 	};
 	for (const auto &c : cases) {
 		write(c.bytes);
