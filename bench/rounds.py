@@ -2,7 +2,8 @@
 """Times commands in turn, A B C A B C ..., for a number of rounds, each
 with its standard output read through a pipe by READER, and writes each
 round's wall times, in seconds, to OUT as JSON. A time runs from the start
-of the command until both it and the reader have ended.
+of the command until both it and the reader have ended. A first round, not
+written, warms the caches: its times are far from the rest.
 
 usage: rounds.py READER ROUNDS OUT -- COMMAND [ARG...] [-- COMMAND [ARG...]] ...
 """
@@ -42,6 +43,8 @@ def main():
         else:
             commands[-1].append(word)
     commands = [[shutil.which(c[0])] + c[1:] for c in commands]
+    for c in commands:
+        wall_time(reader, c)
     times = [[wall_time(reader, c) for c in commands] for _ in range(rounds)]
     with open(out, "w") as f:
         json.dump(times, f)

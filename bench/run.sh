@@ -9,7 +9,8 @@
 # memory.
 #
 # The machine may be shared and noisy: the programs run in turn, wordlint,
-# cat, grep, floor, wordlint, cat, ... for ROUNDS rounds (at least 11), each
+# cat, grep, floor, wordlint, cat, ... for ROUNDS rounds (41 by default, at
+# least 11), after one that warms the caches and doesn't count, each
 # with its output read through a pipe by a reader of the benchmark's own
 # (bench/drain.cpp), and each ratio is the median of the ratios of the
 # rounds.
@@ -19,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 megabytes=${1:-277}
-rounds=${ROUNDS:-21}
+rounds=${ROUNDS:-41}
 if ((rounds < 11)); then
 	echo "ROUNDS must be 11 or more" >&2
 	exit 2
