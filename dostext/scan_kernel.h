@@ -242,7 +242,8 @@ inline char *expand_block_pieces(char *out, const char *block, const char *piece
 // is bad or not, and kept only if bad, which costs less than a branch that
 // would often be guessed wrong. Every other piece begins after the end
 // before it: the highest bit of ends << 1 up to its end's, where
-// bad ^ (bad - 1) is the bits up to bad's lowest.
+// bad ^ (bad - 1) is the bits up to bad's lowest. With many_pieces, those
+// go to copy_many_pieces.
 template <typename Path, bool pieces_fit_block, bool many_pieces = false>
 inline char *copy_block_pieces(char *out, const char *block, const char *piece_start,
                                uint64_t ends, uint64_t bad)
