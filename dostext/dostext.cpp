@@ -136,7 +136,8 @@ __attribute__((target("avx2"))) const char *skip_plain_blocks(const char *text, 
 #endif
 
 // Where text[0, length) holds its first carriage return or Ctrl-Z, or
-// length. Most word lists hold neither, and one pass over the text tells.
+// length. Most word lists hold neither: with AVX2, one pass over the text
+// tells; else a search for each.
 size_t plain_length(const char *text, size_t length)
 {
 	const char *at = text;
@@ -145,9 +146,11 @@ size_t plain_length(const char *text, size_t length)
 	if (__builtin_cpu_supports("avx2"))
 		at = skip_plain_blocks(at, end);
 #endif
-	while (at < end && *at != carriage_return && *at != end_of_file_mark)
-		at++;
-	return at - text;
+	const char *found = static_cast<const char *>(memchr(at, carriage_return, end - at));
+	if (found == nullptr)
+		found = end;
+	const char *mark = static_cast<const char *>(memchr(at, end_of_file_mark, found - at));
+	return (mark != nullptr ? mark : found) - text;
 }
 
 // Drops every carriage return from text[0, length) and gives the length
