@@ -266,6 +266,12 @@ inline char *copy_block_pieces(char *out, const char *block, const char *piece_s
 
 // The bulk of the scan keeps its state in local variables, which the
 // compiler can keep in registers: no store of a copy can alias them.
+//
+// It finds the next block's ends before it copies the pieces of the block
+// in hand, which needs only where the block's last piece ends. The next
+// block's way of copying then hangs on values found early, so that the
+// processor soon finds out when it guessed that way wrong, and the work it
+// throws away when it did is shorter.
 template <typename Path, bool pieces_fit_block>
 inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 {
@@ -278,6 +284,13 @@ inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 	if (static_cast<size_t>(out_end - out) >= room) {
 		const char *last_out = out_end - room;  // the last place to copy a block's pieces to
 		while (block < run.end && out <= last_out) {
+			const char *next = block + scan_block;
+			// Pieces that fit a block leave no block without an end.
+			const char *next_piece_start =
+				pieces_fit_block || ends != 0 ? block + highest_bit(ends) + 1 : piece_start;
+			uint64_t next_ends = 0, next_bad = 0;
+			if (next < run.end)
+				next_ends = find_ends<Path>(run, next, next_piece_start, &carry, &next_bad);
 			if constexpr (Path::copies_many_pieces) {
 				if (scan_bits::bit_count(bad) >= least_bad_expanded
 				    && scan_bits::bit_count(ends & ~bad) <= most_good_dropped
@@ -290,13 +303,10 @@ inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 			} else {
 				out = copy_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
 			}
-			// Pieces that fit a block leave no block without an end.
-			if (pieces_fit_block || ends != 0)
-				piece_start = block + highest_bit(ends) + 1;
-			block += scan_block;
-			ends = bad = 0;
-			if (block < run.end)
-				ends = find_ends<Path>(run, block, piece_start, &carry, &bad);
+			block = next;
+			piece_start = next_piece_start;
+			ends = next_ends;
+			bad = next_bad;
 		}
 	}
 	scan->block = block - run.text;
