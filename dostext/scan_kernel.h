@@ -284,13 +284,14 @@ inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 	if (static_cast<size_t>(out_end - out) >= room) {
 		const char *last_out = out_end - room;  // the last place to copy a block's pieces to
 		while (block < run.end && out <= last_out) {
+			// The next block, and where the piece in progress at its start
+			// began. Pieces that fit a block leave no block without an end.
 			const char *next = block + scan_block;
-			// Pieces that fit a block leave no block without an end.
-			const char *next_piece_start =
+			const char *next_start =
 				pieces_fit_block || ends != 0 ? block + highest_bit(ends) + 1 : piece_start;
 			uint64_t next_ends = 0, next_bad = 0;
 			if (next < run.end)
-				next_ends = find_ends<Path>(run, next, next_piece_start, &carry, &next_bad);
+				next_ends = find_ends<Path>(run, next, next_start, &carry, &next_bad);
 			if constexpr (Path::copies_many_pieces) {
 				if (scan_bits::bit_count(bad) >= least_bad_expanded
 				    && scan_bits::bit_count(ends & ~bad) <= most_good_dropped
@@ -304,7 +305,7 @@ inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 				out = copy_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
 			}
 			block = next;
-			piece_start = next_piece_start;
+			piece_start = next_start;
 			ends = next_ends;
 			bad = next_bad;
 		}
