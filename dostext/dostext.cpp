@@ -11,11 +11,9 @@
 #endif
 
 #include "file_io.h"
+#include "scan_start.h"
 
 namespace {
-
-constexpr char carriage_return = '\r';
-constexpr char end_of_file_mark = 26;  // Ctrl-Z
 
 // The host's file cache holds a file in pages of this size: a read that
 // ends on a page of the file copies whole pages, and costs less; and it
@@ -181,6 +179,13 @@ size_t place_of_text_left(const text_file *file, size_t left)
 	return -reinterpret_cast<uintptr_t>(file->buffer + left) % cache_line;
 }
 
+// Whether the scan takes the file's bytes as they are and applies the
+// rules of DOS text itself: else the reader applies them as it reads.
+bool scan_takes_bytes_as_read(scan_path path)
+{
+	return path == scan_path::portable;
+}
+
 // Reads more text behind what is left, after moving that to the front of
 // the buffer or near it. Gives false on a read error.
 bool refill(text_file *file)
@@ -204,7 +209,7 @@ bool refill(text_file *file)
 	}
 	file->read_so_far += got;
 	size_t length = got;
-	size_t plain = plain_length(fresh, length);
+	size_t plain = scan_takes_bytes_as_read(file->path) ? length : plain_length(fresh, length);
 	if (plain < length) {
 		const char *mark =
 			static_cast<const char *>(memchr(fresh + plain, end_of_file_mark, length - plain));
@@ -226,9 +231,53 @@ size_t last_line_start(const char *text, size_t length)
 	return length;
 }
 
+// How much of the text in hand is whole pieces: all of it at the end of
+// the text; else its whole lines and the whole pieces of the last line,
+// which may go on in the next read. The text in hand starts at a piece
+// boundary, so without a line feed so does that line. It is looked at here
+// anyway, so here is where its carriage returns are dropped, which count
+// towards no piece, and where a Ctrl-Z in it ends the text.
+size_t whole_pieces(text_file *file)
+{
+	char *text = file->buffer + file->start;
+	size_t left = file->end - file->start;
+	if (file->at_end)
+		return left;
+	size_t line = last_line_start(text, left);
+	if (scan_takes_bytes_as_read(file->path)) {
+		char *mark = static_cast<char *>(memchr(text + line, end_of_file_mark, left - line));
+		if (mark != nullptr) {
+			file->at_end = true;
+			file->end = mark - file->buffer;
+			return mark - text;
+		}
+		left = line + drop_carriage_returns(text + line, left - line);
+		file->end = file->start + left;
+	}
+	return line + (left - line) / file->limit * file->limit;
+}
+
+// The mark after a run stops the portable path's loops, which thus need
+// no test of where the run ends; it stands on the first byte of what
+// follows, which the next call puts back.
+void mark_run_end(text_file *file, char *end)
+{
+	file->run_end = end;
+	file->under_mark = *end;
+	*end = end_of_file_mark;
+}
+
+void unmark_run_end(text_file *file)
+{
+	if (file->run_end != nullptr)
+		*file->run_end = file->under_mark;
+	file->run_end = nullptr;
+}
+
 }  // namespace
 
-bool open_text_file(text_file *file, const char *name, size_t limit, char *buffer, size_t room)
+bool open_text_file(text_file *file, const char *name, size_t limit, const byte_classes *classes,
+                    char *buffer, size_t room, scan_path path)
 {
 	assert(limit > 0 && limit < room);
 	// The scan reads whole blocks past the text, and those bytes it masks
@@ -237,32 +286,27 @@ bool open_text_file(text_file *file, const char *name, size_t limit, char *buffe
 	file->handle = file_open_read(name);
 	file->at_end = false;
 	file->limit = limit;
+	file->classes = classes;
+	file->path = path;
 	file->buffer = buffer;
 	file->room = room;
 	file->start = 0;
 	file->end = 0;
 	file->read_so_far = 0;
+	file->run_end = nullptr;
 	return file->handle >= 0;
 }
 
-int read_pieces(text_file *file, const char **run, size_t *length)
+int read_pieces(text_file *file, piece_scan *scan)
 {
-	size_t limit = file->limit;
+	unmark_run_end(file);
 	for (;;) {
-		const char *text = file->buffer + file->start;
-		size_t left = file->end - file->start;
-		size_t whole = left;
-		if (!file->at_end) {
-			// The last line may go on in the next read: of it, only the
-			// pieces of limit bytes are whole. The text in hand starts at
-			// a piece boundary, so without a line feed so does that line.
-			size_t line = last_line_start(text, left);
-			whole = line + (left - line) / limit * limit;
-		}
+		size_t whole = whole_pieces(file);
 		if (whole > 0) {
-			*run = text;
-			*length = whole;
+			char *run = file->buffer + file->start;
 			file->start += whole;
+			mark_run_end(file, run + whole);
+			start_piece_scan(scan, file, run, whole);
 			return 1;
 		}
 		if (file->at_end)
@@ -270,6 +314,12 @@ int read_pieces(text_file *file, const char **run, size_t *length)
 		if (!refill(file))
 			return -1;
 	}
+}
+
+void end_text_at_mark(text_file *file)
+{
+	file->at_end = true;
+	file->end = file->start;
 }
 
 int close_text_file(text_file *file)

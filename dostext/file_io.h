@@ -1,5 +1,5 @@
 // The file services that the text reader and wordlint need from the
-// platform. The host implements them on POSIX, the DOS runtime on int 21h.
+// platform, and its memory. The host implements them on POSIX, the DOS runtime on int 21h.
 #ifndef FILE_IO_H
 #define FILE_IO_H
 
@@ -14,6 +14,17 @@ long file_read(int handle, char *buffer, size_t size);
 
 // Gives 0, or -1 when the close fails.
 int file_close(int handle);
+
+// Writes text[0, length) to standard output, all of it, with the
+// platform's own call: an interrupted or a short write goes on, and a
+// write of nothing is a failure. Gives false on failure.
+bool write_output(const char *text, size_t length);
+
+// Memory for the program's buffers beyond its own data, where the
+// platform has it: on DOS what the program's block holds past its stack,
+// up to the end of its segment; none elsewhere. Gives its size, and in
+// *start where it begins.
+size_t spare_memory(char **start);
 
 // Whether standard output is a terminal or another character device, where
 // somebody may be waiting for each line.

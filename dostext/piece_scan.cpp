@@ -1,15 +1,17 @@
-// Finding the pieces of a run that hold a byte outside a range: the
-// portable path, byte by byte; the SSE2 classification of a block; and the
-// choice of path.
+// Finding the pieces of a run that hold a byte outside the words: the
+// portable path, a byte after another; the SSE2 classification of a block;
+// and the choice of path.
 //
-// The portable path takes a piece at a time: the fewest instructions
-// where no SIMD is at hand, as on DOS. A SIMD path turns each block of 64
-// bytes into two masks, its line feeds and its bytes outside the range;
-// from them scan_bits.h finds the ends of its bad pieces, with no step per
-// piece. Only the bad pieces are visited, and a run of good words costs a
-// few instructions a block.
+// The portable path takes a piece at a time, and the fewest instructions a
+// byte where no SIMD is at hand, as on DOS: it looks each byte up in a
+// table of classes and applies the rules of DOS text where it meets their
+// bytes. A SIMD path turns each block of 64 bytes into two masks, its line
+// feeds and its bytes outside the words; from them scan_bits.h finds the
+// ends of its bad pieces, with no step per piece. Only the bad pieces are
+// visited, and a run of good words costs a few instructions a block.
 #include "dostext.h"
 
+#include <assert.h>
 #include <string.h>
 
 #ifdef __SSE2__
@@ -17,38 +19,128 @@
 #endif
 
 #include "scan_kernel.h"
+#include "scan_start.h"
 
 namespace {
 
-// Where the piece that begins at begin ends, and whether it holds an
-// outside byte.
-size_t end_of_piece(const piece_scan *scan, size_t begin, bool *bad)
+constexpr unsigned char not_word = outside_byte | line_feed_byte | carriage_return_byte | end_mark_byte;
+constexpr unsigned char piece_enders = line_feed_byte | carriage_return_byte | end_mark_byte;
+
+// Gives the first byte from p whose class has one of the bits of stops.
+// Four bytes a turn of the loop: a loop a byte would add an increment and
+// a jump to each, and most pieces are words of a few bytes. A Ctrl-Z
+// stands after the run, so the loop needs no test of where it ends.
+template <unsigned char stops>
+[[gnu::always_inline]] inline char *skip_bytes(const unsigned char *classes, char *p)
 {
-	size_t stop = scan->length - begin > scan->limit ? begin + scan->limit : scan->length;
-	bool outside = false;
-	for (size_t at = begin; at < stop; at++) {
-		unsigned char c = scan->text[at];
-		if (c == '\n') {
-			stop = at + 1;
-			break;
-		}
-		outside |= c < scan->first || c > scan->last;
+	for (;; p += 4) {
+		if (classes[static_cast<unsigned char>(p[0])] & stops)
+			return p;
+		if (classes[static_cast<unsigned char>(p[1])] & stops)
+			return p + 1;
+		if (classes[static_cast<unsigned char>(p[2])] & stops)
+			return p + 2;
+		if (classes[static_cast<unsigned char>(p[3])] & stops)
+			return p + 3;
 	}
-	*bad = outside;
-	return stop;
 }
 
-// The next bad piece, [*begin, scan->block).
-bool next_bad_piece(piece_scan *scan, size_t *begin)
+// Drops the lone carriage return at p from the piece that begins at begin
+// by moving the piece's bytes before it one up, over it: the piece then
+// begins a byte later. One that ends a line, before its line feed, costs
+// no move: the line feed takes its place.
+[[gnu::always_inline]] inline void drop_return(char *begin, char *p)
 {
-	while (scan->block < scan->length) {
-		bool bad;
-		*begin = scan->block;
-		scan->block = end_of_piece(scan, *begin, &bad);
-		if (bad)
+	memmove(begin + 1, begin, p - begin);
+}
+
+// Finds the next bad piece from *at, [*begin, *end), and moves *at past
+// it; gives false when the run, which ends at *run_end, holds no more.
+// Carriage returns don't count towards the limit: each drops out of its
+// piece as it is met. A Ctrl-Z before *run_end ends the text, and the run
+// with it: *run_end moves to it.
+//
+// A piece begins limit bytes before `stop`, where the limit cuts it: a
+// carriage return dropped from it moves both. So the loop keeps no begin,
+// and a run of word bytes past stop is a good piece cut there, and
+// perhaps more.
+[[gnu::always_inline]] inline bool next_bad_piece(const unsigned char *classes, size_t limit,
+                                                  char **at, char **run_end, char **begin,
+                                                  char **end)
+{
+	char *p = *at;
+	char *stop = p + limit;
+	for (;;) {
+		p = skip_bytes<not_word>(classes, p);
+		while (p >= stop)
+			stop += limit;
+		if (*p == line_feed) {
+			stop = ++p + limit;
+			continue;
+		}
+		unsigned char found = classes[static_cast<unsigned char>(*p)];
+		if (found == carriage_return_byte) {
+			if (p[1] == line_feed) {
+				p += 2;
+				stop = p + limit;
+			} else {
+				drop_return(stop - limit, p++);
+				stop++;
+			}
+			continue;
+		}
+		if (found == end_mark_byte) {
+			*at = *run_end = p;
+			return false;
+		}
+
+		// A bad piece: where does it end?
+		for (;;) {
+			p = skip_bytes<piece_enders>(classes, p + 1);
+			*begin = stop - limit;
+			if (p >= stop) {
+				*at = *end = stop;
+				return true;
+			}
+			if (*p == line_feed) {
+				*at = *end = p + 1;
+				return true;
+			}
+			if (classes[static_cast<unsigned char>(*p)] == carriage_return_byte) {
+				if (p[1] == line_feed) {
+					*p = line_feed;  // the piece ends in the line feed, as read
+					*end = p + 1;
+					*at = p + 2;
+					return true;
+				}
+				drop_return(stop - limit, p);
+				stop++;
+				continue;
+			}
+			*at = *end = *run_end = p;  // a Ctrl-Z
 			return true;
+		}
 	}
-	return false;
+}
+
+// The portable path's state is where the next piece begins, and where the
+// run ends, which a Ctrl-Z may move; the loops keep both in locals.
+struct portable_cursor {
+	char *at, *run_end;
+};
+
+portable_cursor cursor_of(const piece_scan *scan)
+{
+	return {scan->text + scan->next_piece, scan->text + scan->length};
+}
+
+void keep_cursor(piece_scan *scan, portable_cursor cursor)
+{
+	scan->next_piece = cursor.at - scan->text;
+	if (cursor.run_end != scan->text + scan->length) {
+		scan->length = cursor.run_end - scan->text;
+		end_text_at_mark(scan->file);
+	}
 }
 
 void start_portable(piece_scan *)
@@ -57,28 +149,50 @@ void start_portable(piece_scan *)
 
 bool next_portable_piece(piece_scan *scan, const char **piece, size_t *length)
 {
-	size_t begin;
-	if (!next_bad_piece(scan, &begin))
-		return false;
-	*piece = scan->text + begin;
-	*length = scan->block - begin;
-	return true;
+	portable_cursor cursor = cursor_of(scan);
+	char *begin, *end;
+	bool found = next_bad_piece(scan->classes->of, scan->limit, &cursor.at, &cursor.run_end, &begin,
+	                            &end);
+	keep_cursor(scan, cursor);
+	*piece = begin;
+	*length = end - begin;
+	return found;
 }
 
-char *copy_portable_pieces(piece_scan *scan, char *out, char *out_end)
+// Copies piece[0, length) and its line end, or two where it ends in a line
+// feed; gives the end of what it wrote.
+template <line_ends ends>
+[[gnu::always_inline]] inline char *copy_piece(char *out, const char *piece, size_t length)
 {
-	size_t begin;
-	while (static_cast<size_t>(out_end - out) >= block_output_room(scan->limit) &&
-	       next_bad_piece(scan, &begin)) {
-		size_t length = scan->block - begin;
-		memcpy(out, scan->text + begin, length);
-		out[length] = '\n';
-		out += length + 1;
+	if constexpr (ends == line_ends::unix_text) {
+		memcpy(out, piece, length);
+		out[length] = line_feed;
+		return out + length + 1;
+	}
+	bool own_line_end = piece[length - 1] == line_feed;
+	length -= own_line_end;
+	memcpy(out, piece, length);
+	out += length;
+	for (int i = 0; i <= own_line_end; i++) {
+		*out++ = carriage_return;
+		*out++ = line_feed;
 	}
 	return out;
 }
 
-constexpr scan_kernel portable_kernel{start_portable, next_portable_piece, copy_portable_pieces};
+template <line_ends ends>
+char *copy_portable_pieces(piece_scan *scan, char *out, char *out_end)
+{
+	portable_cursor cursor = cursor_of(scan);
+	const unsigned char *classes = scan->classes->of;
+	size_t limit = scan->limit;
+	char *begin, *end;
+	while (static_cast<size_t>(out_end - out) >= block_output_room(limit) &&
+	       next_bad_piece(classes, limit, &cursor.at, &cursor.run_end, &begin, &end))
+		out = copy_piece<ends>(out, begin, end - begin);
+	keep_cursor(scan, cursor);
+	return out;
+}
 
 #ifdef __SSE2__
 static_assert(scan_block == scan_bits::block_bits, "a block's masks are 64 bits wide");
@@ -117,6 +231,9 @@ struct sse2_path {
 	}
 };
 #endif
+
+constexpr scan_kernel portable_kernel{start_portable, next_portable_piece,
+                                      copy_portable_pieces<line_ends::unix_text>};
 
 const scan_kernel *kernel_for(scan_path path)
 {
@@ -167,17 +284,17 @@ scan_path fastest_scan_path()
 	return scan_path::portable;
 }
 
-void start_piece_scan(piece_scan *scan, const char *run, size_t length, size_t limit,
-                      unsigned char first, unsigned char last, scan_path path)
+void start_piece_scan(piece_scan *scan, text_file *file, char *run, size_t length)
 {
 	scan->text = run;
 	scan->length = length;
-	scan->limit = limit;
+	scan->limit = file->limit;
+	scan->classes = file->classes;
+	scan->path = file->path;
+	scan->file = file;
+	scan->next_piece = 0;
 	scan->block = 0;
-	scan->first = first;
-	scan->last = last;
-	scan->path = path;
-	kernel_for(path)->start(scan);
+	kernel_for(scan->path)->start(scan);
 }
 
 bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length)
@@ -185,12 +302,18 @@ bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length)
 	return kernel_for(scan->path)->next_piece(scan, piece, length);
 }
 
-char *copy_pieces_outside(piece_scan *scan, char *out, char *out_end)
+char *copy_pieces_outside(piece_scan *scan, char *out, char *out_end, line_ends ends)
 {
+	if (ends == line_ends::dos_text) {
+		assert(scan->path == scan_path::portable);
+		return copy_portable_pieces<line_ends::dos_text>(scan, out, out_end);
+	}
 	return kernel_for(scan->path)->copy_pieces(scan, out, out_end);
 }
 
 bool scan_finished(const piece_scan *scan)
 {
+	if (scan->path == scan_path::portable)
+		return scan->next_piece >= scan->length;
 	return scan->block >= scan->length;
 }

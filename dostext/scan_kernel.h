@@ -46,8 +46,8 @@ struct run_shape {
 
 inline run_shape shape_of(const piece_scan *scan)
 {
-	return {scan->text, scan->text + scan->length, scan->limit, scan->cut_free, scan->first,
-	        scan->last};
+	return {scan->text, scan->text + scan->length, scan->limit, scan->cut_free,
+	        scan->classes->first, scan->classes->last};
 }
 
 // The piece ends of the block at `block`, and in *bad the ends of its bad

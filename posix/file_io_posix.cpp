@@ -35,6 +35,26 @@ int file_close(int handle)
 	return close(handle) == 0 ? 0 : -1;
 }
 
+bool write_output(const char *text, size_t length)
+{
+	while (length > 0) {
+		ssize_t written = write(STDOUT_FILENO, text, length);
+		if (written < 0 && errno == EINTR)
+			continue;
+		if (written <= 0)
+			return false;
+		text += written;
+		length -= written;
+	}
+	return true;
+}
+
+size_t spare_memory(char **start)
+{
+	*start = nullptr;
+	return 0;
+}
+
 bool output_is_device()
 {
 	struct stat output;

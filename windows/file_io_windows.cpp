@@ -37,6 +37,19 @@ int file_close(int handle)
 	return _close(handle) == 0 ? 0 : -1;
 }
 
+// Through the C runtime's stream, whose text mode writes each line feed as
+// CR LF.
+bool write_output(const char *text, size_t length)
+{
+	return fwrite(text, 1, length, stdout) == length;
+}
+
+size_t spare_memory(char **start)
+{
+	*start = nullptr;
+	return 0;
+}
+
 // The console, NUL and the serial ports are character devices.
 bool output_is_device()
 {

@@ -22,35 +22,77 @@ constexpr int status_cannot_close = 255;
 
 static_assert(piece_limit > 0 && piece_limit < text_room, "a buffer holds pieces");
 
-// The bad pieces, gathered to be written in blocks of report_block bytes:
-// on the host, as large as a pipe holds, in one write() each; on DOS, where
-// memory is small, a few KiB. To a terminal or another character device,
-// where somebody may be waiting for them, they go out as they are found,
-// those of each block of the scan together.
+// The bad pieces, gathered to be written in blocks: on the host, as large
+// as a pipe holds, in one write() each; on DOS, where memory is small, in
+// the few KiB of DOS's sectors that the program's memory spares. To a
+// terminal or another character device, where somebody may be waiting for
+// them, they go out as they are found, those of each block of the scan
+// together.
 #ifdef DOS_TARGET
 constexpr size_t report_block = 2048;
 #else
 constexpr size_t report_block = 64 * 1024;
 #endif
-constexpr size_t report_room = block_output_room(piece_limit);
+constexpr size_t report_spare = block_output_room(piece_limit);
+constexpr size_t disk_sector = 512;
+
+// DOS writes the report as it stands, so the copy puts in DOS text's line
+// ends itself; elsewhere it has line feeds, which the C runtime's text mode
+// turns into CR LF on Windows.
+#ifdef DOS_TARGET
+constexpr line_ends report_line_ends = line_ends::dos_text;
+constexpr const char report_line_end[] = "\r\n";
+#else
+constexpr line_ends report_line_ends = line_ends::unix_text;
+constexpr const char report_line_end[] = "\n";
+#endif
+constexpr size_t report_line_end_length = sizeof report_line_end - 1;
 
 struct report {
+	char *text;   // block + report_spare bytes
+	size_t block;
 	size_t used;
 	bool at_once;
-	char text[report_block + report_room];
 };
 
-bool write_text(const char *text, size_t length)
+// The memory of the reading buffer and of the report.
+struct buffers {
+	char *text;
+	size_t text_room;
+	char *report;
+	size_t report_block;
+};
+
+// Static arrays of the sizes above, which on DOS are small, so that the
+// program starts in little memory (the start-up checks that DOS gave it
+// what they take). Where the platform spares more memory, as DOS does past
+// the program's stack when its block reaches that far, the report takes a
+// third of it, in whole sectors, and the reading buffer the rest.
+buffers program_buffers()
 {
-	return fwrite(text, 1, length, stdout) == length;
+	// Not on the stack, which may be small (ulimit -s).
+	static text_buffer<text_room> text;
+	static char report_text[report_block + report_spare];
+	buffers memory = {text.bytes, text_room, report_text, report_block};
+	char *spare;
+	size_t size = spare_memory(&spare);
+	if (size > sizeof text + sizeof report_text) {
+		size_t block = (size - report_spare - scan_padding) / 3 / disk_sector * disk_sector;
+		memory.report = spare;
+		memory.report_block = block;
+		memory.text = spare + block + report_spare;
+		memory.text_room = size - (block + report_spare) - scan_padding;
+	}
+	return memory;
 }
 
 // Writes what the report holds: all of it when it goes out at once, else
-// its whole blocks, and keeps the rest.
+// its whole blocks, and keeps the rest. What standard output's stream
+// holds, the heading, goes out first.
 bool write_report(report *out)
 {
-	size_t length = out->at_once ? out->used : out->used / report_block * report_block;
-	if (!write_text(out->text, length))
+	size_t length = out->at_once ? out->used : out->used / out->block * out->block;
+	if (fflush(stdout) == EOF || !write_output(out->text, length))
 		return false;
 	out->used -= length;
 	memmove(out->text, out->text + length, out->used);
@@ -58,41 +100,48 @@ bool write_report(report *out)
 }
 
 #ifndef NDEBUG
+// Where text[at, length) starts with a line end of the report.
+bool line_end_at(const char *text, size_t at, size_t length)
+{
+	return length - at >= report_line_end_length &&
+	       memcmp(text + at, report_line_end, report_line_end_length) == 0;
+}
+
 // Checks that test_word finds each piece of a report's text bad. A piece
 // holds a line feed only at its end, and a lone line feed is never bad, so
-// a line feed followed by another ends a piece that ended in one.
+// a line end followed by another ends a piece that ended in one.
 void assert_pieces_bad(const char *text, size_t length)
 {
 	for (size_t begin = 0; begin < length;) {
 		size_t end = begin;
-		while (text[end] != '\n')
-			end++;
-		if (end + 1 < length && text[end + 1] == '\n')
+		while (!line_end_at(text, end, length))
 			end++;
 		assert(!test_word(text + begin, end - begin));
-		begin = end + 1;
+		begin = end + report_line_end_length;
+		if (line_end_at(text, begin, length))
+			begin += report_line_end_length;
 	}
 }
 #endif
 
-// Adds the bad pieces of a run, each followed by a line feed.
-bool report_run(report *out, const char *run, size_t length)
+// Adds the bad pieces of the run that the scan has in hand, each followed
+// by a line end.
+bool report_run(report *out, piece_scan *scan)
 {
-	piece_scan scan;
-	start_piece_scan(&scan, run, length, piece_limit, word_first, word_last);
 	do {
 		// Where they go out at once, room for just one block's pieces
 		// makes the copy stop as soon as it has copied any.
 		char *start = out->text + out->used;
-		char *end = copy_pieces_outside(&scan, start,
-		                                out->at_once ? start + report_room : out->text + sizeof out->text);
+		char *end = copy_pieces_outside(
+			scan, start, out->at_once ? start + report_spare : out->text + out->block + report_spare,
+			report_line_ends);
 #ifndef NDEBUG
 		assert_pieces_bad(start, end - start);
 #endif
 		out->used = end - out->text;
-		if (out->used >= (out->at_once ? 1 : report_block) && !write_report(out))
+		if (out->used >= (out->at_once ? 1 : out->block) && !write_report(out))
 			return false;
-	} while (!scan_finished(&scan));
+	} while (!scan_finished(scan));
 	return true;
 }
 
@@ -110,26 +159,23 @@ int test_word(const char *piece, size_t length)
 
 int check_word_file(const char *name)
 {
-	// Not on the stack, which may be small (ulimit -s).
-	static text_buffer<text_room> buffer;
-	static report out;
+	buffers memory = program_buffers();
 	text_file file;
-	if (!open_text_file(&file, name, piece_limit, &buffer)) {
+	if (!open_text_file(&file, name, piece_limit, &word_classes, memory.text, memory.text_room)) {
 		printf("\a\a\aCannot open Wordfile!");
 		exit(status_cannot_open);
 	}
 
 	// The scan tests the pieces of a whole run at once, by the same rule
 	// as test_word. Output that can't be written ends the reading.
-	out.used = 0;
-	out.at_once = output_is_device();
+	report out = {memory.report, memory.report_block, 0, output_is_device()};
 	bool written = true;
-	const char *run;
-	size_t run_length;
+	piece_scan scan;
 	int got = 0;
-	while (written && (got = read_pieces(&file, &run, &run_length)) > 0)
-		written = report_run(&out, run, run_length);
-	written = written && write_text(out.text, out.used);
+	while (written && (got = read_pieces(&file, &scan)) > 0)
+		written = report_run(&out, &scan);
+	out.at_once = true;
+	written = written && write_report(&out);
 	if (got < 0)
 		printf("\a\a\aCannot read Wordfile!");
 	bool closed = close_text_file(&file) == 0;

@@ -4,14 +4,20 @@
 
 #include <stddef.h>
 
-// A word is written in the bytes of this range, the lower-case letters;
-// the scan takes it as it stands.
+#include "dostext.h"
+
+// A word is written in the bytes of this range, the lower-case letters.
+// The rule is written here alone: test_word asks is_word_byte, and the
+// scan takes the range, or the table of classes made of it at compile
+// time.
 constexpr unsigned char word_first = 'a', word_last = 'z';
 
 constexpr bool is_word_byte(unsigned char c)
 {
 	return c >= word_first && c <= word_last;
 }
+
+inline constexpr byte_classes word_classes = classify_bytes(word_first, word_last);
 
 // The most characters one read of the word file yields.
 constexpr size_t piece_limit = 59;

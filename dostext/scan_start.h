@@ -1,0 +1,15 @@
+// What the reader and the scan tell each other: the reader starts the scan
+// of each run it hands out, and the scan tells the reader when a Ctrl-Z in
+// the run ends the text.
+#ifndef SCAN_START_H
+#define SCAN_START_H
+
+#include "dostext.h"
+
+// Starts a scan of run[0, length), which read_pieces hands out of file.
+void start_piece_scan(piece_scan *scan, text_file *file, char *run, size_t length);
+
+// The scan met a Ctrl-Z in the last run: the text ends there.
+void end_text_at_mark(text_file *file);
+
+#endif
