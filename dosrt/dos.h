@@ -45,6 +45,7 @@ enum dos_function : unsigned {
 	dos_close = 0x3E,
 	dos_read = 0x3F,
 	dos_write = 0x40,
+	dos_seek = 0x42,
 	dos_ioctl = 0x44,
 	dos_exit = 0x4C,
 };

@@ -179,13 +179,6 @@ size_t place_of_text_left(const text_file *file, size_t left)
 	return -reinterpret_cast<uintptr_t>(file->buffer + left) % cache_line;
 }
 
-// Whether the scan takes the file's bytes as they are and applies the
-// rules of DOS text itself: else the reader applies them as it reads.
-bool scan_takes_bytes_as_read(scan_path path)
-{
-	return path == scan_path::portable;
-}
-
 // Reads more text behind what is left, after moving that to the front of
 // the buffer or near it. Gives false on a read error.
 bool refill(text_file *file)

@@ -6,6 +6,19 @@
 
 #include "dostext.h"
 
+// Whether the scan takes the file's bytes as they are and applies the
+// rules of DOS text itself; else the reader applies them as it reads. A
+// build without SIMD, as the DOS one, has the portable path alone.
+inline bool scan_takes_bytes_as_read(scan_path path)
+{
+#ifdef __SSE2__
+	return path == scan_path::portable;
+#else
+	(void)path;
+	return true;
+#endif
+}
+
 // Starts a scan of run[0, length), which read_pieces hands out of file.
 void start_piece_scan(piece_scan *scan, text_file *file, char *run, size_t length);
 
