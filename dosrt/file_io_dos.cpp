@@ -20,33 +20,18 @@ constexpr size_t transfer_max = 0x8000;
 // what the program itself writes to it, as when its output is appended to
 // the file it reads (WORDLINT W.LST >> W.LST): it would read its own
 // output back until the disk is full. So a file is read only as far as it
-// reached when it was opened. What is left of each, by handle; a device
-// has no end to keep.
-constexpr int handles_kept = 20;  // DOS's default FILES=20
+// reached when it was opened. The programs read one file at a time: what
+// is left of the last one opened; a device has no end to keep.
 constexpr uint32_t no_end = 0xFFFFFFFF;
-uint32_t left_to_read[handles_kept];
+int file_read_last;
+uint32_t left_to_read;
 
-// Moves the file's position to offset from where `from` says; gives the
-// new position, or -1.
-long seek_file(dos_word handle, unsigned from, uint32_t offset)
+// Moves the file's position to offset 0 from where `from` says; gives
+// the new position, or no_end.
+uint32_t seek_file(dos_word handle, unsigned from)
 {
-	dos_registers r = {dos_ax(dos_seek, from), handle, static_cast<dos_word>(offset >> 16),
-	                   static_cast<dos_word>(offset)};
-	if (!call_dos(r))
-		return -1;
-	return static_cast<long>(static_cast<uint32_t>(r.dx) << 16 | static_cast<uint16_t>(r.ax));
-}
-
-// What is left to read of the file that handle opens: its size, or no_end
-// for a device.
-uint32_t size_to_read(dos_word handle)
-{
-	if (handle_is_device(handle))
-		return no_end;
-	long size = seek_file(handle, seek_from_end, 0);
-	if (size < 0 || seek_file(handle, seek_from_start, 0) != 0)
-		return no_end;
-	return size;
+	dos_registers r = {dos_ax(dos_seek, from), handle, 0, 0};
+	return call_dos(r) ? static_cast<uint32_t>(r.dx) << 16 | static_cast<uint16_t>(r.ax) : no_end;
 }
 
 }  // namespace
@@ -56,14 +41,19 @@ int file_open_read(const char *name)
 	dos_registers r = {dos_ax(dos_open, access_read), 0, 0, dos_offset(name)};
 	if (!call_dos(r))
 		return -1;
-	if (r.ax < handles_kept)
-		left_to_read[r.ax] = size_to_read(r.ax);
+	file_read_last = r.ax;
+	left_to_read = no_end;
+	if (!handle_is_device(r.ax)) {
+		uint32_t size = seek_file(r.ax, seek_from_end);
+		if (seek_file(r.ax, seek_from_start) == 0)
+			left_to_read = size;
+	}
 	return static_cast<int>(r.ax);
 }
 
 long file_read(int handle, char *buffer, size_t size)
 {
-	uint32_t left = handle >= 0 && handle < handles_kept ? left_to_read[handle] : no_end;
+	uint32_t left = handle == file_read_last ? left_to_read : no_end;
 	if (size > transfer_max)
 		size = transfer_max;
 	if (size > left)
@@ -75,7 +65,7 @@ long file_read(int handle, char *buffer, size_t size)
 	if (!call_dos(r))
 		return -1;
 	if (left != no_end)
-		left_to_read[handle] = left - r.ax;
+		left_to_read = left - r.ax;
 	return static_cast<long>(r.ax);
 }
 

@@ -273,9 +273,10 @@ bool open_text_file(text_file *file, const char *name, size_t limit, const byte_
                     char *buffer, size_t room, scan_path path)
 {
 	assert(limit > 0 && limit < room);
-	// The scan reads whole blocks past the text, and those bytes it masks
-	// off are still best defined.
-	memset(buffer, 0, room + scan_padding);
+	// The block paths read whole blocks past the text, and those bytes
+	// they mask off are still best defined.
+	if (!scan_takes_bytes_as_read(path))
+		memset(buffer, 0, room + scan_padding);
 	file->handle = file_open_read(name);
 	file->at_end = false;
 	file->limit = limit;

@@ -54,77 +54,78 @@ template <unsigned char stops>
 	memmove(begin + 1, begin, p - begin);
 }
 
-// Finds the next bad piece from *at, [*begin, *end), and moves *at past
-// it; gives false when the run, which ends at *run_end, holds no more.
+// Walks the pieces of a run from p, and hands each bad one, [begin, end),
+// to take, which gives whether to go on; gives where the walk stopped:
+// after the last piece taken, or at the end of the run, *run_end.
 // Carriage returns don't count towards the limit: each drops out of its
 // piece as it is met. A Ctrl-Z before *run_end ends the text, and the run
 // with it: *run_end moves to it.
 //
 // A piece begins limit bytes before `stop`, where the limit cuts it: a
-// carriage return dropped from it moves both. So the loop keeps no begin,
+// carriage return dropped from it moves both. So the walk keeps no begin,
 // and a run of word bytes past stop is a good piece cut there, and
 // perhaps more.
-[[gnu::always_inline]] inline bool next_bad_piece(const unsigned char *classes, size_t limit,
-                                                  char **at, char **run_end, char **begin,
-                                                  char **end)
+template <typename Take>
+[[gnu::always_inline]] inline char *walk_pieces(const unsigned char *classes, size_t limit, char *p,
+                                                char **run_end, Take take)
 {
-	char *p = *at;
-	char *stop = p + limit;
-	for (;;) {
-		p = skip_bytes<not_word>(classes, p);
-		while (p >= stop)
-			stop += limit;
-		if (*p == line_feed) {
-			stop = ++p + limit;
-			continue;
-		}
-		unsigned char found = classes[static_cast<unsigned char>(*p)];
-		if (found == carriage_return_byte) {
-			if (p[1] == line_feed) {
-				p += 2;
-				stop = p + limit;
-			} else {
-				drop_return(stop - limit, p++);
-				stop++;
-			}
-			continue;
-		}
-		if (found == end_mark_byte) {
-			*at = *run_end = p;
-			return false;
-		}
-
-		// A bad piece: where does it end?
+	for (char *stop = p + limit;; stop = p + limit) {
+		// A good piece, as far as it goes.
 		for (;;) {
-			p = skip_bytes<piece_enders>(classes, p + 1);
-			*begin = stop - limit;
-			if (p >= stop) {
-				*at = *end = stop;
-				return true;
-			}
+			p = skip_bytes<not_word>(classes, p);
+			while (p >= stop)
+				stop += limit;
 			if (*p == line_feed) {
-				*at = *end = p + 1;
-				return true;
-			}
-			if (classes[static_cast<unsigned char>(*p)] == carriage_return_byte) {
-				if (p[1] == line_feed) {
-					*p = line_feed;  // the piece ends in the line feed, as read
-					*end = p + 1;
-					*at = p + 2;
-					return true;
-				}
-				drop_return(stop - limit, p);
-				stop++;
+				stop = ++p + limit;
 				continue;
 			}
-			*at = *end = *run_end = p;  // a Ctrl-Z
-			return true;
+			unsigned char found = classes[static_cast<unsigned char>(*p)];
+			if (found == carriage_return_byte) {
+				if (p[1] == line_feed) {
+					p += 2;
+					stop = p + limit;
+				} else {
+					drop_return(stop - limit, p++);
+					stop++;
+				}
+				continue;
+			}
+			if (found == end_mark_byte) {
+				*run_end = p;
+				return p;
+			}
+			break;
 		}
+
+		// An outside byte: the piece is bad. Where does it end?
+		char *end;
+		for (;;) {
+			p = skip_bytes<piece_enders>(classes, p + 1);
+			if (p >= stop) {
+				end = p = stop;
+			} else if (*p == line_feed) {
+				end = ++p;
+			} else if (classes[static_cast<unsigned char>(*p)] == carriage_return_byte) {
+				if (p[1] != line_feed) {
+					drop_return(stop - limit, p);
+					stop++;
+					continue;
+				}
+				*p = line_feed;  // the piece ends in a line feed, as read
+				end = p + 1;
+				p += 2;
+			} else {
+				end = *run_end = p;  // a Ctrl-Z
+			}
+			break;
+		}
+		if (!take(stop - limit, end))
+			return p;
 	}
 }
 
 // The portable path's state is where the next piece begins, and where the
-// run ends, which a Ctrl-Z may move; the loops keep both in locals.
+// run ends, which a Ctrl-Z may move; the walks keep both in locals.
 struct portable_cursor {
 	char *at, *run_end;
 };
@@ -150,17 +151,21 @@ void start_portable(piece_scan *)
 bool next_portable_piece(piece_scan *scan, const char **piece, size_t *length)
 {
 	portable_cursor cursor = cursor_of(scan);
-	char *begin, *end;
-	bool found = next_bad_piece(scan->classes->of, scan->limit, &cursor.at, &cursor.run_end, &begin,
-	                            &end);
+	bool found = false;
+	cursor.at = walk_pieces(scan->classes->of, scan->limit, cursor.at, &cursor.run_end,
+	                        [&](char *begin, char *end) {
+		                        *piece = begin;
+		                        *length = end - begin;
+		                        found = true;
+		                        return false;
+	                        });
 	keep_cursor(scan, cursor);
-	*piece = begin;
-	*length = end - begin;
 	return found;
 }
 
 // Copies piece[0, length) and its line end, or two where it ends in a line
-// feed; gives the end of what it wrote.
+// feed; gives the end of what it wrote. As DOS text, both line ends are
+// written in one store, and only the first kept where the piece has none.
 template <line_ends ends>
 [[gnu::always_inline]] inline char *copy_piece(char *out, const char *piece, size_t length)
 {
@@ -169,27 +174,28 @@ template <line_ends ends>
 		out[length] = line_feed;
 		return out + length + 1;
 	}
-	bool own_line_end = piece[length - 1] == line_feed;
+	size_t own_line_end = piece[length - 1] == line_feed;
 	length -= own_line_end;
 	memcpy(out, piece, length);
 	out += length;
-	for (int i = 0; i <= own_line_end; i++) {
-		*out++ = carriage_return;
-		*out++ = line_feed;
-	}
-	return out;
+	out[0] = out[2] = carriage_return;
+	out[1] = out[3] = line_feed;
+	return out + 2 + 2 * own_line_end;
 }
 
 template <line_ends ends>
 char *copy_portable_pieces(piece_scan *scan, char *out, char *out_end)
 {
+	size_t room = block_output_room(scan->limit);
+	if (static_cast<size_t>(out_end - out) < room)
+		return out;
+	const char *last_out = out_end - room;  // the last place to copy a piece to
 	portable_cursor cursor = cursor_of(scan);
-	const unsigned char *classes = scan->classes->of;
-	size_t limit = scan->limit;
-	char *begin, *end;
-	while (static_cast<size_t>(out_end - out) >= block_output_room(limit) &&
-	       next_bad_piece(classes, limit, &cursor.at, &cursor.run_end, &begin, &end))
-		out = copy_piece<ends>(out, begin, end - begin);
+	cursor.at = walk_pieces(scan->classes->of, scan->limit, cursor.at, &cursor.run_end,
+	                        [&](char *begin, char *end) {
+		                        out = copy_piece<ends>(out, begin, end - begin);
+		                        return out <= last_out;
+	                        });
 	keep_cursor(scan, cursor);
 	return out;
 }
