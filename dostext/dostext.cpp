@@ -224,47 +224,22 @@ size_t last_line_start(const char *text, size_t length)
 	return length;
 }
 
-// How much of the text in hand is whole pieces: all of it at the end of
-// the text; else its whole lines and the whole pieces of the last line,
-// which may go on in the next read. The text in hand starts at a piece
-// boundary, so without a line feed so does that line. It is looked at here
-// anyway, so here is where its carriage returns are dropped, which count
-// towards no piece, and where a Ctrl-Z in it ends the text.
-size_t whole_pieces(text_file *file)
+// How much of the text in hand the next run holds. For a block path, its
+// whole pieces: all of it at the end of the text; else its whole lines and
+// the whole pieces of the last line, which may go on in the next read. The
+// text in hand starts at a piece boundary, so without a line feed so does
+// that line. For the portable path, all of it, once more has come behind
+// what the last scan left: that scan finds the pieces' ends itself, and
+// where the run ends in a piece begun, it leaves that piece for the next.
+size_t run_length(const text_file *file)
 {
-	char *text = file->buffer + file->start;
 	size_t left = file->end - file->start;
+	if (scan_takes_bytes_as_read(file->path))
+		return file->scanned ? 0 : left;
 	if (file->at_end)
 		return left;
-	size_t line = last_line_start(text, left);
-	if (scan_takes_bytes_as_read(file->path)) {
-		char *mark = static_cast<char *>(memchr(text + line, end_of_file_mark, left - line));
-		if (mark != nullptr) {
-			file->at_end = true;
-			file->end = mark - file->buffer;
-			return mark - text;
-		}
-		left = line + drop_carriage_returns(text + line, left - line);
-		file->end = file->start + left;
-	}
+	size_t line = last_line_start(file->buffer + file->start, left);
 	return line + (left - line) / file->limit * file->limit;
-}
-
-// The mark after a run stops the portable path's loops, which thus need
-// no test of where the run ends; it stands on the first byte of what
-// follows, which the next call puts back.
-void mark_run_end(text_file *file, char *end)
-{
-	file->run_end = end;
-	file->under_mark = *end;
-	*end = end_of_file_mark;
-}
-
-void unmark_run_end(text_file *file)
-{
-	if (file->run_end != nullptr)
-		*file->run_end = file->under_mark;
-	file->run_end = nullptr;
 }
 
 }  // namespace
@@ -287,27 +262,37 @@ bool open_text_file(text_file *file, const char *name, size_t limit, const byte_
 	file->start = 0;
 	file->end = 0;
 	file->read_so_far = 0;
-	file->run_end = nullptr;
+	file->scanned = false;
 	return file->handle >= 0;
 }
 
 int read_pieces(text_file *file, piece_scan *scan)
 {
-	unmark_run_end(file);
 	for (;;) {
-		size_t whole = whole_pieces(file);
-		if (whole > 0) {
+		size_t length = run_length(file);
+		if (length > 0) {
 			char *run = file->buffer + file->start;
-			file->start += whole;
-			mark_run_end(file, run + whole);
-			start_piece_scan(scan, file, run, whole);
+			file->start += length;
+			file->scanned = true;
+			// The portable path's loops stop at a Ctrl-Z: one after its
+			// run, which ends with the text in hand, spares them a test of
+			// where it ends.
+			if (scan_takes_bytes_as_read(file->path))
+				run[length] = end_of_file_mark;
+			start_piece_scan(scan, file, run, length);
 			return 1;
 		}
 		if (file->at_end)
 			return 0;
 		if (!refill(file))
 			return -1;
+		file->scanned = false;
 	}
+}
+
+void keep_text_from(text_file *file, const char *piece)
+{
+	file->start = piece - file->buffer;
 }
 
 void end_text_at_mark(text_file *file)

@@ -95,8 +95,7 @@ struct text_file {
 	size_t room;        // for text, in front of the padding
 	size_t start, end;  // buffer[start, end): text read but not handed out
 	unsigned long read_so_far;  // bytes of the file read
-	char *run_end;      // where the mark after the last run stands, or null
-	char under_mark;    // the byte it stands on
+	bool scanned;       // the text in hand has been handed out since the last read
 };
 
 // Opens the named file, to be cut into pieces of at most limit bytes and
@@ -121,9 +120,10 @@ struct piece_scan {
 	size_t length, limit;
 	const byte_classes *classes;
 	scan_path path;
-	text_file *file;        // told when the run ends in a Ctrl-Z
-	size_t next_piece;      // the portable path: where the next piece begins
-	size_t block;           // the block paths: the offset of the block in hand,
+	text_file *file;        // told where the portable path's run ends
+	bool last;              // the run ends the text
+	size_t at;              // where the scan stands: the portable path's next
+	                        // piece, the block paths' block in hand,
 	size_t piece_start;     // where the piece in progress at its start began,
 	uint64_t ends;          // one bit for each piece end of the block,
 	uint64_t bad_ends;      // those of bad pieces not yet handed out,
@@ -131,12 +131,15 @@ struct piece_scan {
 	unsigned char carry;    // and 1 when the piece going on past the block is bad
 };
 
-// Hands out the next run of text, whole pieces from where the last run
-// ended, and starts a scan of it. Gives 1, 0 at the end of the text, or -1
-// on a read error, which drops the piece it interrupted. The run stays
-// valid until the next call, which must come after its scan, if at all:
-// the scan may end the text. A Ctrl-Z stands after the run, where the
-// portable path's loops stop; the text before it is the scan's to change.
+// Hands out the next run of text, from where the last run ended, and
+// starts a scan of it. Gives 1, 0 at the end of the text, or -1 on a read
+// error, which drops the piece it interrupted. The run stays valid until
+// the next call, which must come after its scan, if at all. A block path's
+// run holds whole pieces. The portable path's holds the bytes as read; its
+// scan may end it early, at a Ctrl-Z, which ends the text, or before a
+// piece that the next read may go on, which the next run begins with. A
+// Ctrl-Z stands after the run, where the portable path's loops stop; the
+// text before it is the scan's to change.
 int read_pieces(text_file *file, piece_scan *scan);
 
 // Gives 0, or -1 when the close fails.

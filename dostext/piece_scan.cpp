@@ -26,23 +26,54 @@ namespace {
 constexpr unsigned char not_word = outside_byte | line_feed_byte | carriage_return_byte | end_mark_byte;
 constexpr unsigned char piece_enders = line_feed_byte | carriage_return_byte | end_mark_byte;
 
-// Gives the first byte from p whose class has one of the bits of stops.
-// Four bytes a turn of the loop: a loop a byte would add an increment and
-// a jump to each, and most pieces are words of a few bytes. A Ctrl-Z
-// stands after the run, so the loop needs no test of where it ends.
-template <unsigned char stops>
-[[gnu::always_inline]] inline char *skip_bytes(const unsigned char *classes, char *p)
+// Gives the first byte from p that isn't a word byte. Four bytes a turn of
+// the loop: a loop a byte would add an increment and a jump to each, and
+// most pieces are words of a few bytes. A Ctrl-Z stands after the run, so
+// the loop needs no test of where it ends.
+[[gnu::always_inline]] inline char *skip_word_bytes(const unsigned char *classes, char *p)
 {
 	for (;; p += 4) {
-		if (classes[static_cast<unsigned char>(p[0])] & stops)
+		if (classes[static_cast<unsigned char>(p[0])] & not_word)
 			return p;
-		if (classes[static_cast<unsigned char>(p[1])] & stops)
+		if (classes[static_cast<unsigned char>(p[1])] & not_word)
 			return p + 1;
-		if (classes[static_cast<unsigned char>(p[2])] & stops)
+		if (classes[static_cast<unsigned char>(p[2])] & not_word)
 			return p + 2;
-		if (classes[static_cast<unsigned char>(p[3])] & stops)
+		if (classes[static_cast<unsigned char>(p[3])] & not_word)
 			return p + 3;
 	}
+}
+
+// Gives where the piece that the limit cuts at stop ends, from p: at the
+// first line feed, carriage return or Ctrl-Z, or at stop, or up to three
+// bytes past it, where none comes first. Where it copies, it stores each
+// byte at p + to_out on the way, before it looks at it: that costs less
+// than a copy of the piece once its end is known.
+template <bool copies>
+[[gnu::always_inline]] inline bool ends_piece(const unsigned char *classes, char *at,
+                                              ptrdiff_t to_out)
+{
+	unsigned char c = *at;
+	if (copies)
+		at[to_out] = c;
+	return classes[c] & piece_enders;
+}
+
+template <bool copies>
+[[gnu::always_inline]] inline char *find_piece_end(const unsigned char *classes, char *p,
+                                                   const char *stop, ptrdiff_t to_out)
+{
+	for (; p < stop; p += 4) {
+		if (ends_piece<copies>(classes, p, to_out))
+			return p;
+		if (ends_piece<copies>(classes, p + 1, to_out))
+			return p + 1;
+		if (ends_piece<copies>(classes, p + 2, to_out))
+			return p + 2;
+		if (ends_piece<copies>(classes, p + 3, to_out))
+			return p + 3;
+	}
+	return p;
 }
 
 // Drops the lone carriage return at p from the piece that begins at begin
@@ -54,25 +85,44 @@ template <unsigned char stops>
 	memmove(begin + 1, begin, p - begin);
 }
 
-// Walks the pieces of a run from p, and hands each bad one, [begin, end),
-// to take, which gives whether to go on; gives where the walk stopped:
-// after the last piece taken, or at the end of the run, *run_end.
+// Where the portable path puts the bad pieces it finds: it hands them out
+// one by one, or copies them in one go, each followed by a line end in the
+// form of the text that they go to.
+enum class taking { one_by_one, unix_text, dos_text };
+
+// A walk over a run of the portable path: where it stands and where the
+// run ends, which a Ctrl-Z, or a piece begun at the end of a run that the
+// next read may go on, moves; where the copies go, or the piece found.
+struct portable_walk {
+	char *at, *run_end;
+	bool last;     // the run ends the text
+	bool marked;   // a Ctrl-Z ended the text
+	char *out;
+	const char *last_out;  // the last place to copy a piece to
+	const char *piece;
+	size_t length;
+};
+
+// Walks the pieces of the run from walk.at, until it has handed out a bad
+// piece, or the copies have filled the room, or at the end of the run.
 // Carriage returns don't count towards the limit: each drops out of its
-// piece as it is met. A Ctrl-Z before *run_end ends the text, and the run
-// with it: *run_end moves to it.
+// piece as it is met.
 //
 // A piece begins limit bytes before `stop`, where the limit cuts it: a
-// carriage return dropped from it moves both. So the walk keeps no begin,
-// and a run of word bytes past stop is a good piece cut there, and
-// perhaps more.
-template <typename Take>
-[[gnu::always_inline]] inline char *walk_pieces(const unsigned char *classes, size_t limit, char *p,
-                                                char **run_end, Take take)
+// carriage return dropped from it moves both. So the walk keeps no begin
+// while the piece is good, and a run of word bytes past stop is a good
+// piece cut there, and perhaps more. A bad piece is walked again from its
+// begin, and copied on the way.
+template <taking how>
+[[gnu::always_inline]] inline void walk_pieces(const unsigned char *classes, size_t limit,
+                                               portable_walk &walk)
 {
+	constexpr bool copies = how != taking::one_by_one;
+	char *p = walk.at;
 	for (char *stop = p + limit;; stop = p + limit) {
 		// A good piece, as far as it goes.
 		for (;;) {
-			p = skip_bytes<not_word>(classes, p);
+			p = skip_word_bytes(classes, p);
 			while (p >= stop)
 				stop += limit;
 			if (*p == line_feed) {
@@ -80,6 +130,8 @@ template <typename Take>
 				continue;
 			}
 			unsigned char found = classes[static_cast<unsigned char>(*p)];
+			if (found == outside_byte)
+				break;
 			if (found == carriage_return_byte) {
 				if (p[1] == line_feed) {
 					p += 2;
@@ -90,57 +142,95 @@ template <typename Take>
 				}
 				continue;
 			}
-			if (found == end_mark_byte) {
-				*run_end = p;
-				return p;
-			}
-			break;
+			// A Ctrl-Z: the end of the run, where the piece begun goes on
+			// in the next unless the text ends, or one before, which ends
+			// the text.
+			walk.marked = p != walk.run_end;
+			if (!walk.marked && !walk.last)
+				p = stop - limit;
+			walk.at = walk.run_end = p;
+			return;
 		}
 
 		// An outside byte: the piece is bad. Where does it end?
-		char *end;
-		for (;;) {
-			p = skip_bytes<piece_enders>(classes, p + 1);
+		char *begin = stop - limit;
+		ptrdiff_t to_out = walk.out - begin;
+		char *end;  // of the piece
+		char *next;
+		size_t own_line_end = 0;
+		for (p = begin;;) {
+			p = find_piece_end<copies>(classes, p, stop, to_out);
 			if (p >= stop) {
-				end = p = stop;
+				end = next = stop;
 			} else if (*p == line_feed) {
-				end = ++p;
+				end = next = p + 1;
+				own_line_end = 1;
 			} else if (classes[static_cast<unsigned char>(*p)] == carriage_return_byte) {
 				if (p[1] != line_feed) {
-					drop_return(stop - limit, p);
+					drop_return(begin++, p++);
 					stop++;
+					to_out--;
 					continue;
 				}
-				*p = line_feed;  // the piece ends in a line feed, as read
+				if (!copies)
+					*p = line_feed;  // the piece as read ends in its line feed
 				end = p + 1;
-				p += 2;
-			} else {
-				end = *run_end = p;  // a Ctrl-Z
+				next = p + 2;
+				own_line_end = 1;
+			} else {  // a Ctrl-Z
+				walk.marked = p != walk.run_end;
+				if (!walk.marked && !walk.last) {
+					walk.at = walk.run_end = begin;
+					return;
+				}
+				end = next = walk.run_end = p;
 			}
 			break;
 		}
-		if (!take(stop - limit, end))
-			return p;
+		p = next;
+		if (!copies) {
+			walk.piece = begin;
+			walk.length = end - begin;
+			walk.at = p;
+			return;
+		}
+
+		// The copy holds the piece; its line end goes in place of the piece's
+		// own, or after it. As DOS text both line ends are written in one
+		// store, and only the first kept where the piece has none.
+		char *line_end = end - own_line_end + to_out;
+		if (how == taking::unix_text) {
+			line_end[0] = line_end[1] = line_feed;
+			walk.out = line_end + 1 + own_line_end;
+		} else {
+			line_end[0] = line_end[2] = carriage_return;
+			line_end[1] = line_end[3] = line_feed;
+			walk.out = line_end + 2 + 2 * own_line_end;
+		}
+		if (walk.out > walk.last_out) {
+			walk.at = p;
+			return;
+		}
 	}
 }
 
-// The portable path's state is where the next piece begins, and where the
-// run ends, which a Ctrl-Z may move; the walks keep both in locals.
-struct portable_cursor {
-	char *at, *run_end;
-};
-
-portable_cursor cursor_of(const piece_scan *scan)
+portable_walk walk_of(const piece_scan *scan)
 {
-	return {scan->text + scan->next_piece, scan->text + scan->length};
+	return {scan->text + scan->at, scan->text + scan->length, scan->last, false, nullptr, nullptr,
+	        nullptr, 0};
 }
 
-void keep_cursor(piece_scan *scan, portable_cursor cursor)
+// Keeps where the walk stopped, and tells the reader where the run ended
+// if that moved.
+void keep_walk(piece_scan *scan, const portable_walk &walk)
 {
-	scan->next_piece = cursor.at - scan->text;
-	if (cursor.run_end != scan->text + scan->length) {
-		scan->length = cursor.run_end - scan->text;
-		end_text_at_mark(scan->file);
+	scan->at = walk.at - scan->text;
+	if (walk.run_end != scan->text + scan->length) {
+		scan->length = walk.run_end - scan->text;
+		if (walk.marked)
+			end_text_at_mark(scan->file);
+		else
+			keep_text_from(scan->file, walk.run_end);
 	}
 }
 
@@ -150,54 +240,28 @@ void start_portable(piece_scan *)
 
 bool next_portable_piece(piece_scan *scan, const char **piece, size_t *length)
 {
-	portable_cursor cursor = cursor_of(scan);
-	bool found = false;
-	cursor.at = walk_pieces(scan->classes->of, scan->limit, cursor.at, &cursor.run_end,
-	                        [&](char *begin, char *end) {
-		                        *piece = begin;
-		                        *length = end - begin;
-		                        found = true;
-		                        return false;
-	                        });
-	keep_cursor(scan, cursor);
-	return found;
+	if (scan_finished(scan))
+		return false;
+	portable_walk walk = walk_of(scan);
+	walk_pieces<taking::one_by_one>(scan->classes->of, scan->limit, walk);
+	keep_walk(scan, walk);
+	*piece = walk.piece;
+	*length = walk.length;
+	return walk.piece != nullptr;
 }
 
-// Copies piece[0, length) and its line end, or two where it ends in a line
-// feed; gives the end of what it wrote. As DOS text, both line ends are
-// written in one store, and only the first kept where the piece has none.
-template <line_ends ends>
-[[gnu::always_inline]] inline char *copy_piece(char *out, const char *piece, size_t length)
-{
-	if constexpr (ends == line_ends::unix_text) {
-		memcpy(out, piece, length);
-		out[length] = line_feed;
-		return out + length + 1;
-	}
-	size_t own_line_end = piece[length - 1] == line_feed;
-	length -= own_line_end;
-	memcpy(out, piece, length);
-	out += length;
-	out[0] = out[2] = carriage_return;
-	out[1] = out[3] = line_feed;
-	return out + 2 + 2 * own_line_end;
-}
-
-template <line_ends ends>
+template <taking how>
 char *copy_portable_pieces(piece_scan *scan, char *out, char *out_end)
 {
 	size_t room = block_output_room(scan->limit);
-	if (static_cast<size_t>(out_end - out) < room)
+	if (static_cast<size_t>(out_end - out) < room || scan_finished(scan))
 		return out;
-	const char *last_out = out_end - room;  // the last place to copy a piece to
-	portable_cursor cursor = cursor_of(scan);
-	cursor.at = walk_pieces(scan->classes->of, scan->limit, cursor.at, &cursor.run_end,
-	                        [&](char *begin, char *end) {
-		                        out = copy_piece<ends>(out, begin, end - begin);
-		                        return out <= last_out;
-	                        });
-	keep_cursor(scan, cursor);
-	return out;
+	portable_walk walk = walk_of(scan);
+	walk.out = out;
+	walk.last_out = out_end - room;
+	walk_pieces<how>(scan->classes->of, scan->limit, walk);
+	keep_walk(scan, walk);
+	return walk.out;
 }
 
 #ifdef __SSE2__
@@ -239,7 +303,7 @@ struct sse2_path {
 #endif
 
 constexpr scan_kernel portable_kernel{start_portable, next_portable_piece,
-                                      copy_portable_pieces<line_ends::unix_text>};
+                                      copy_portable_pieces<taking::unix_text>};
 
 const scan_kernel *kernel_for(scan_path path)
 {
@@ -298,8 +362,8 @@ void start_piece_scan(piece_scan *scan, text_file *file, char *run, size_t lengt
 	scan->classes = file->classes;
 	scan->path = file->path;
 	scan->file = file;
-	scan->next_piece = 0;
-	scan->block = 0;
+	scan->last = file->at_end;
+	scan->at = 0;
 	kernel_for(scan->path)->start(scan);
 }
 
@@ -312,14 +376,12 @@ char *copy_pieces_outside(piece_scan *scan, char *out, char *out_end, line_ends 
 {
 	if (ends == line_ends::dos_text) {
 		assert(scan->path == scan_path::portable);
-		return copy_portable_pieces<line_ends::dos_text>(scan, out, out_end);
+		return copy_portable_pieces<taking::dos_text>(scan, out, out_end);
 	}
 	return kernel_for(scan->path)->copy_pieces(scan, out, out_end);
 }
 
 bool scan_finished(const piece_scan *scan)
 {
-	if (scan->path == scan_path::portable)
-		return scan->next_piece >= scan->length;
-	return scan->block >= scan->length;
+	return scan->at >= scan->length;
 }

@@ -33,7 +33,7 @@ using scan_bits::lowest_bit;
 inline size_t piece_begin(const piece_scan *scan, size_t end)
 {
 	uint64_t ends_before = scan->ends & bits_below(end);
-	return ends_before != 0 ? scan->block + highest_bit(ends_before) + 1 : scan->piece_start;
+	return ends_before != 0 ? scan->at + highest_bit(ends_before) + 1 : scan->piece_start;
 }
 
 // What the scan keeps of a run, apart from where it stands in it.
@@ -80,7 +80,7 @@ inline uint64_t find_ends(const run_shape &run, const char *block, const char *p
 template <typename Path>
 inline void take_block(piece_scan *scan)
 {
-	scan->ends = find_ends<Path>(shape_of(scan), scan->text + scan->block,
+	scan->ends = find_ends<Path>(shape_of(scan), scan->text + scan->at,
 	                             scan->text + scan->piece_start, &scan->carry, &scan->bad_ends);
 }
 
@@ -107,12 +107,12 @@ inline size_t next_piece_start(size_t block, size_t piece_start, uint64_t ends)
 template <typename Path>
 inline bool next_block(piece_scan *scan)
 {
-	if (scan->block >= scan->length)
+	if (scan->at >= scan->length)
 		return false;
-	scan->piece_start = next_piece_start(scan->block, scan->piece_start, scan->ends);
-	scan->block += scan_block;
+	scan->piece_start = next_piece_start(scan->at, scan->piece_start, scan->ends);
+	scan->at += scan_block;
 	scan->ends = scan->bad_ends = 0;
-	if (scan->block >= scan->length)
+	if (scan->at >= scan->length)
 		return false;
 	take_block<Path>(scan);
 	return true;
@@ -129,7 +129,7 @@ inline bool next_piece(piece_scan *scan, const char **piece, size_t *length)
 	size_t end = lowest_bit(scan->bad_ends);
 	size_t begin = piece_begin(scan, end);
 	*piece = scan->text + begin;
-	*length = scan->block + end + 1 - begin;
+	*length = scan->at + end + 1 - begin;
 	scan->bad_ends &= scan->bad_ends - 1;
 	return true;
 }
@@ -276,7 +276,7 @@ template <typename Path, bool pieces_fit_block>
 inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 {
 	const run_shape run = shape_of(scan);
-	const char *block = run.text + scan->block;
+	const char *block = run.text + scan->at;
 	const char *piece_start = run.text + scan->piece_start;
 	uint64_t ends = scan->ends, bad = scan->bad_ends;
 	unsigned char carry = scan->carry;
@@ -310,7 +310,7 @@ inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 			bad = next_bad;
 		}
 	}
-	scan->block = block - run.text;
+	scan->at = block - run.text;
 	scan->piece_start = piece_start - run.text;
 	scan->ends = ends;
 	scan->bad_ends = bad;

@@ -1,6 +1,7 @@
 // What the reader and the scan tell each other: the reader starts the scan
-// of each run it hands out, and the scan tells the reader when a Ctrl-Z in
-// the run ends the text.
+// of each run it hands out, and the portable path's scan tells the reader
+// where its run ended: in a piece begun, or in a Ctrl-Z, which ends the
+// text.
 #ifndef SCAN_START_H
 #define SCAN_START_H
 
@@ -21,6 +22,10 @@ inline bool scan_takes_bytes_as_read(scan_path path)
 
 // Starts a scan of run[0, length), which read_pieces hands out of file.
 void start_piece_scan(piece_scan *scan, text_file *file, char *run, size_t length);
+
+// The portable path's scan of the last run, which was not the text's last,
+// ended in a piece begun there: the next run begins with that piece.
+void keep_text_from(text_file *file, const char *piece);
 
 // The scan met a Ctrl-Z in the last run: the text ends there.
 void end_text_at_mark(text_file *file);
