@@ -44,36 +44,20 @@ constexpr unsigned char piece_enders = line_feed_byte | carriage_return_byte | e
 	}
 }
 
-// Gives where the piece that the limit cuts at stop ends, from p: at the
-// first line feed, carriage return or Ctrl-Z, or at stop, or up to three
-// bytes past it, where none comes first. Where it copies, it stores each
-// byte at p + to_out on the way, before it looks at it: that costs less
-// than a copy of the piece once its end is known.
-template <bool copies>
-[[gnu::always_inline]] inline bool ends_piece(const unsigned char *classes, char *at,
-                                              ptrdiff_t to_out)
+// Gives the first line feed, carriage return or Ctrl-Z from p: where a
+// bad piece may end. Four bytes a turn, as skip_word_bytes.
+[[gnu::always_inline]] inline char *find_piece_ender(const unsigned char *classes, char *p)
 {
-	unsigned char c = *at;
-	if (copies)
-		at[to_out] = c;
-	return classes[c] & piece_enders;
-}
-
-template <bool copies>
-[[gnu::always_inline]] inline char *find_piece_end(const unsigned char *classes, char *p,
-                                                   const char *stop, ptrdiff_t to_out)
-{
-	for (; p < stop; p += 4) {
-		if (ends_piece<copies>(classes, p, to_out))
+	for (;; p += 4) {
+		if (classes[static_cast<unsigned char>(p[0])] & piece_enders)
 			return p;
-		if (ends_piece<copies>(classes, p + 1, to_out))
+		if (classes[static_cast<unsigned char>(p[1])] & piece_enders)
 			return p + 1;
-		if (ends_piece<copies>(classes, p + 2, to_out))
+		if (classes[static_cast<unsigned char>(p[2])] & piece_enders)
 			return p + 2;
-		if (ends_piece<copies>(classes, p + 3, to_out))
+		if (classes[static_cast<unsigned char>(p[3])] & piece_enders)
 			return p + 3;
 	}
-	return p;
 }
 
 // Drops the lone carriage return at p from the piece that begins at begin
@@ -111,8 +95,7 @@ struct portable_walk {
 // A piece begins limit bytes before `stop`, where the limit cuts it: a
 // carriage return dropped from it moves both. So the walk keeps no begin
 // while the piece is good, and a run of word bytes past stop is a good
-// piece cut there, and perhaps more. A bad piece is walked again from its
-// begin, and copied on the way.
+// piece cut there, and perhaps more.
 template <taking how>
 [[gnu::always_inline]] inline void walk_pieces(const unsigned char *classes, size_t limit,
                                                portable_walk &walk)
@@ -153,41 +136,36 @@ template <taking how>
 		}
 
 		// An outside byte: the piece is bad. Where does it end?
-		char *begin = stop - limit;
-		ptrdiff_t to_out = walk.out - begin;
 		char *end;  // of the piece
-		char *next;
 		size_t own_line_end = 0;
-		for (p = begin;;) {
-			p = find_piece_end<copies>(classes, p, stop, to_out);
+		for (;;) {
+			p = find_piece_ender(classes, p + 1);
 			if (p >= stop) {
-				end = next = stop;
+				end = p = stop;
 			} else if (*p == line_feed) {
-				end = next = p + 1;
+				end = ++p;
 				own_line_end = 1;
 			} else if (classes[static_cast<unsigned char>(*p)] == carriage_return_byte) {
 				if (p[1] != line_feed) {
-					drop_return(begin++, p++);
+					drop_return(stop - limit, p);
 					stop++;
-					to_out--;
 					continue;
 				}
-				if (!copies)
-					*p = line_feed;  // the piece as read ends in its line feed
+				*p = line_feed;  // the piece as read ends in its line feed
 				end = p + 1;
-				next = p + 2;
+				p += 2;
 				own_line_end = 1;
 			} else {  // a Ctrl-Z
 				walk.marked = p != walk.run_end;
 				if (!walk.marked && !walk.last) {
-					walk.at = walk.run_end = begin;
+					walk.at = walk.run_end = stop - limit;
 					return;
 				}
-				end = next = walk.run_end = p;
+				end = walk.run_end = p;
 			}
 			break;
 		}
-		p = next;
+		char *begin = stop - limit;
 		if (!copies) {
 			walk.piece = begin;
 			walk.length = end - begin;
@@ -195,10 +173,11 @@ template <taking how>
 			return;
 		}
 
-		// The copy holds the piece; its line end goes in place of the piece's
-		// own, or after it. As DOS text both line ends are written in one
-		// store, and only the first kept where the piece has none.
-		char *line_end = end - own_line_end + to_out;
+		// The piece, and its line end in place of its own or after it. As
+		// DOS text both line ends are written in one store, and only the
+		// first kept where the piece has none.
+		size_t length = end - begin - own_line_end;
+		char *line_end = static_cast<char *>(memcpy(walk.out, begin, length)) + length;
 		if (how == taking::unix_text) {
 			line_end[0] = line_end[1] = line_feed;
 			walk.out = line_end + 1 + own_line_end;
@@ -259,7 +238,9 @@ char *copy_portable_pieces(piece_scan *scan, char *out, char *out_end)
 	portable_walk walk = walk_of(scan);
 	walk.out = out;
 	walk.last_out = out_end - room;
-	walk_pieces<how>(scan->classes->of, scan->limit, walk);
+	unsigned char classes[256];
+	memcpy(classes, scan->classes->of, sizeof classes);
+	walk_pieces<how>(classes, scan->limit, walk);
 	keep_walk(scan, walk);
 	return walk.out;
 }
