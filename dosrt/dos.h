@@ -62,7 +62,10 @@ constexpr unsigned standard_error = 2;
 bool handle_is_device(dos_word handle);
 
 // Starts standard output and standard error afresh: standard output is
-// buffered unless it is a character device.
+// buffered unless it is a character device. Their first use starts them.
 void open_streams();
+
+// What exit calls to write out what the streams hold, once they are open.
+extern void (*streams_at_exit)();
 
 #endif

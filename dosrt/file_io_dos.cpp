@@ -1,8 +1,6 @@
 // File services of DOS. DOS refuses to open a directory as a file.
 #include "file_io.h"
 
-#include <stdio.h>
-
 #include "dos.h"
 
 namespace {
@@ -10,6 +8,8 @@ namespace {
 constexpr unsigned access_read = 0x00;
 constexpr unsigned seek_from_start = 0x00;
 constexpr unsigned seek_from_end = 0x02;
+constexpr unsigned ioctl_get_device_info = 0x00;
+constexpr unsigned device_info_is_device = 0x80;
 
 // A read's or a write's count goes in CX, 16 bits wide: a larger one
 // would be cut to its low 16 bits. 0x8000 is the largest power of two
@@ -35,6 +35,14 @@ uint32_t seek_file(dos_word handle, unsigned from)
 }
 
 }  // namespace
+
+// A handle DOS can't tell about counts as a device, which gets each call
+// at once.
+bool handle_is_device(dos_word handle)
+{
+	dos_registers r = {dos_ax(dos_ioctl, ioctl_get_device_info), handle, 0, 0};
+	return !call_dos(r) || (r.dx & device_info_is_device) != 0;
+}
 
 int file_open_read(const char *name)
 {
@@ -89,6 +97,13 @@ bool write_output(const char *text, size_t length)
 		length -= r.ax;
 	}
 	return true;
+}
+
+void write_error(const char *text, size_t length)
+{
+	dos_registers r = {dos_ax(dos_write), standard_error, static_cast<dos_word>(length),
+	                   dos_offset(text)};
+	call_dos(r);
 }
 
 bool output_is_device()

@@ -138,6 +138,5 @@ extern "C" [[noreturn]] void start_program()
 {
 	argv[0] = program_name;
 	int argc = 1 + split_program_arguments(program_segment_prefix, arguments, argv + 1);
-	open_streams();
 	exit(main(argc, argv));
 }

@@ -20,6 +20,10 @@ int file_close(int handle);
 // write of nothing is a failure. Gives false on failure.
 bool write_output(const char *text, size_t length);
 
+// Writes text[0, length) to standard error, as far as it goes: nothing is
+// to be done about a failure there.
+void write_error(const char *text, size_t length);
+
 // Memory for the program's buffers beyond its own data, where the
 // platform has it: on DOS what the program's block holds past its stack,
 // up to the end of its segment; none elsewhere. Gives its size, and in

@@ -63,8 +63,8 @@ constexpr unsigned char piece_enders = line_feed_byte | carriage_return_byte | e
 // Drops the lone carriage return at p from the piece that begins at begin
 // by moving the piece's bytes before it one up, over it: the piece then
 // begins a byte later. One that ends a line, before its line feed, costs
-// no move: the line feed takes its place.
-[[gnu::always_inline]] inline void drop_return(char *begin, char *p)
+// no move: the line feed takes its place. Rare, and kept out of line.
+[[gnu::noinline]] void drop_return(char *begin, char *p)
 {
 	memmove(begin + 1, begin, p - begin);
 }
@@ -75,12 +75,11 @@ constexpr unsigned char piece_enders = line_feed_byte | carriage_return_byte | e
 enum class taking { one_by_one, unix_text, dos_text };
 
 // A walk over a run of the portable path: where it stands and where the
-// run ends, which a Ctrl-Z, or a piece begun at the end of a run that the
-// next read may go on, moves; where the copies go, or the piece found.
+// run ends, which a Ctrl-Z moves, or a piece begun at the end of a run
+// that the next read may go on; where the copies go, or the piece found.
 struct portable_walk {
 	char *at, *run_end;
-	bool last;     // the run ends the text
-	bool marked;   // a Ctrl-Z ended the text
+	bool last;  // the run ends the text
 	char *out;
 	const char *last_out;  // the last place to copy a piece to
 	const char *piece;
@@ -88,85 +87,80 @@ struct portable_walk {
 };
 
 // Walks the pieces of the run from walk.at, until it has handed out a bad
-// piece, or the copies have filled the room, or at the end of the run.
+// piece, or the copies have filled the room, or to the end of the run.
 // Carriage returns don't count towards the limit: each drops out of its
 // piece as it is met.
 //
 // A piece begins limit bytes before `stop`, where the limit cuts it: a
-// carriage return dropped from it moves both. So the walk keeps no begin
-// while the piece is good, and a run of word bytes past stop is a good
-// piece cut there, and perhaps more.
+// carriage return dropped from it moves both. So the walk keeps no begin,
+// and a run of word bytes past stop is a good piece cut there, and
+// perhaps more.
 template <taking how>
 [[gnu::always_inline]] inline void walk_pieces(const unsigned char *classes, size_t limit,
                                                portable_walk &walk)
 {
-	constexpr bool copies = how != taking::one_by_one;
 	char *p = walk.at;
-	for (char *stop = p + limit;; stop = p + limit) {
+	char *stop = p + limit;
+	for (;;) {
 		// A good piece, as far as it goes.
-		for (;;) {
-			p = skip_word_bytes(classes, p);
-			while (p >= stop)
-				stop += limit;
-			if (*p == line_feed) {
-				stop = ++p + limit;
-				continue;
+		p = skip_word_bytes(classes, p);
+		while (p >= stop)
+			stop += limit;
+		if (*p == line_feed) {
+			stop = ++p + limit;
+			continue;
+		}
+		unsigned char found = classes[static_cast<unsigned char>(*p)];
+		if (found == carriage_return_byte) {
+			if (p[1] == line_feed) {
+				p += 2;
+				stop = p + limit;
+			} else {
+				drop_return(stop - limit, p++);
+				stop++;
 			}
-			unsigned char found = classes[static_cast<unsigned char>(*p)];
-			if (found == outside_byte)
-				break;
-			if (found == carriage_return_byte) {
-				if (p[1] == line_feed) {
-					p += 2;
-					stop = p + limit;
-				} else {
-					drop_return(stop - limit, p++);
-					stop++;
-				}
-				continue;
-			}
-			// A Ctrl-Z: the end of the run, where the piece begun goes on
-			// in the next unless the text ends, or one before, which ends
-			// the text.
-			walk.marked = p != walk.run_end;
-			if (!walk.marked && !walk.last)
+			continue;
+		}
+		if (found == end_mark_byte) {
+			// The end of the run, where the piece begun goes on in the next
+			// unless the text ends there; or a Ctrl-Z before, which ends it.
+			if (p == walk.run_end && !walk.last)
 				p = stop - limit;
 			walk.at = walk.run_end = p;
 			return;
 		}
 
 		// An outside byte: the piece is bad. Where does it end?
-		char *end;  // of the piece
-		size_t own_line_end = 0;
+		char *end;
+		size_t own_line_end = 1;
 		for (;;) {
 			p = find_piece_ender(classes, p + 1);
 			if (p >= stop) {
 				end = p = stop;
+				own_line_end = 0;
 			} else if (*p == line_feed) {
 				end = ++p;
-				own_line_end = 1;
-			} else if (classes[static_cast<unsigned char>(*p)] == carriage_return_byte) {
-				if (p[1] != line_feed) {
-					drop_return(stop - limit, p);
-					stop++;
-					continue;
-				}
+			} else if (classes[static_cast<unsigned char>(*p)] == end_mark_byte) {
+				// Handed out once the text ends there; else left for the
+				// next run, as a good piece would be.
+				end = p == walk.run_end && !walk.last ? nullptr : p;
+				own_line_end = 0;
+			} else if (p[1] == line_feed) {  // a carriage return
 				*p = line_feed;  // the piece as read ends in its line feed
 				end = p + 1;
 				p += 2;
-				own_line_end = 1;
-			} else {  // a Ctrl-Z
-				walk.marked = p != walk.run_end;
-				if (!walk.marked && !walk.last) {
-					walk.at = walk.run_end = stop - limit;
-					return;
-				}
-				end = walk.run_end = p;
+			} else {
+				drop_return(stop - limit, p);
+				stop++;
+				continue;
 			}
 			break;
 		}
+		if (end == nullptr)
+			continue;
 		char *begin = stop - limit;
-		if (!copies) {
+		stop = p + limit;
+		if (how == taking::one_by_one) {
 			walk.piece = begin;
 			walk.length = end - begin;
 			walk.at = p;
@@ -195,18 +189,18 @@ template <taking how>
 
 portable_walk walk_of(const piece_scan *scan)
 {
-	return {scan->text + scan->at, scan->text + scan->length, scan->last, false, nullptr, nullptr,
+	return {scan->text + scan->at, scan->text + scan->length, scan->last, nullptr, nullptr,
 	        nullptr, 0};
 }
 
 // Keeps where the walk stopped, and tells the reader where the run ended
-// if that moved.
+// if that moved: to a Ctrl-Z, or to a piece begun, which holds none.
 void keep_walk(piece_scan *scan, const portable_walk &walk)
 {
 	scan->at = walk.at - scan->text;
 	if (walk.run_end != scan->text + scan->length) {
 		scan->length = walk.run_end - scan->text;
-		if (walk.marked)
+		if (*walk.run_end == end_of_file_mark)
 			end_text_at_mark(scan->file);
 		else
 			keep_text_from(scan->file, walk.run_end);

@@ -49,6 +49,19 @@ bool write_output(const char *text, size_t length)
 	return true;
 }
 
+void write_error(const char *text, size_t length)
+{
+	while (length > 0) {
+		ssize_t written = write(STDERR_FILENO, text, length);
+		if (written < 0 && errno == EINTR)
+			continue;
+		if (written <= 0)
+			return;
+		text += written;
+		length -= written;
+	}
+}
+
 size_t spare_memory(char **start)
 {
 	*start = nullptr;

@@ -41,7 +41,12 @@ int file_close(int handle)
 // CR LF.
 bool write_output(const char *text, size_t length)
 {
-	return fwrite(text, 1, length, stdout) == length;
+	return fwrite(text, 1, length, stdout) == length && fflush(stdout) == 0;
+}
+
+void write_error(const char *text, size_t length)
+{
+	fwrite(text, 1, length, stderr);
 }
 
 size_t spare_memory(char **start)

@@ -91,6 +91,10 @@ bool write_output(const char *, size_t)
 	return true;
 }
 
+void write_error(const char *, size_t)
+{
+}
+
 size_t spare_memory(char **start)
 {
 	*start = nullptr;
