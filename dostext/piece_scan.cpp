@@ -111,8 +111,17 @@ template <taking how>
 			continue;
 		}
 		unsigned char found = classes[static_cast<unsigned char>(*p)];
-		if (found == carriage_return_byte) {
-			if (p[1] == line_feed) {
+		if (found != outside_byte) {
+			if (found == end_mark_byte) {
+				// The end of the run, where the piece begun goes on in the
+				// next unless the text ends there; or a Ctrl-Z before, which
+				// ends it.
+				if (p == walk.run_end && !walk.last)
+					p = stop - limit;
+				walk.at = walk.run_end = p;
+				return;
+			}
+			if (p[1] == line_feed) {  // a carriage return
 				p += 2;
 				stop = p + limit;
 			} else {
@@ -120,14 +129,6 @@ template <taking how>
 				stop++;
 			}
 			continue;
-		}
-		if (found == end_mark_byte) {
-			// The end of the run, where the piece begun goes on in the next
-			// unless the text ends there; or a Ctrl-Z before, which ends it.
-			if (p == walk.run_end && !walk.last)
-				p = stop - limit;
-			walk.at = walk.run_end = p;
-			return;
 		}
 
 		// An outside byte: the piece is bad. Where does it end?
