@@ -35,6 +35,26 @@ int file_close(int handle)
 	return close(handle) == 0 ? 0 : -1;
 }
 
+bool write_output(const char *text, size_t length)
+{
+	while (length > 0) {
+		ssize_t written = write(STDOUT_FILENO, text, length);
+		if (written < 0 && errno == EINTR)
+			continue;  // a signal came before any byte went out
+		// A write of nothing would be tried again for ever.
+		if (written <= 0)
+			return false;
+		text += written;
+		length -= written;
+	}
+	return true;
+}
+
+bool close_output()
+{
+	return close(STDOUT_FILENO) == 0;
+}
+
 bool output_is_device()
 {
 	struct stat output;

@@ -42,7 +42,7 @@ struct report {
 
 bool write_text(const char *text, size_t length)
 {
-	return fwrite(text, 1, length, stdout) == length;
+	return write_output(text, length);
 }
 
 // Writes what the report holds: all of it when it goes out at once, else
@@ -96,6 +96,18 @@ bool report_run(report *out, const char *run, size_t length)
 	return true;
 }
 
+// Closes standard output, whose close may be the first to report a full
+// disk, and tells on standard error, whatever the run's status, when that
+// or an earlier write failed.
+bool finish_output(bool written)
+{
+	written = fflush(stdout) != EOF && !ferror(stdout) && written;
+	written = close_output() && written;
+	if (!written)
+		fputs("Cannot write output!\n", stderr);
+	return written;
+}
+
 }  // namespace
 
 int test_word(const char *piece, size_t length)
@@ -116,6 +128,7 @@ int check_word_file(const char *name)
 	text_file file;
 	if (!open_text_file(&file, name, piece_limit, &buffer)) {
 		printf("\a\a\aCannot open Wordfile!");
+		finish_output(true);
 		exit(status_cannot_open);
 	}
 
@@ -133,7 +146,7 @@ int check_word_file(const char *name)
 	if (got < 0)
 		printf("\a\a\aCannot read Wordfile!");
 	bool closed = close_text_file(&file) == 0;
-	written = written && fflush(stdout) != EOF && !ferror(stdout);
+	written = finish_output(written);
 
 	// The run's status, where each fault outweighs those before it.
 	int status = status_ok;
@@ -143,16 +156,15 @@ int check_word_file(const char *name)
 		status = status_cannot_close;
 	if (got < 0)
 		status = status_cannot_read;
-	if (status == status_cannot_write)
-		fputs("Cannot write output!\n", stderr);
 	return status;
 }
 
 int main(int argc, char *argv[])
 {
 #ifndef DOS_TARGET
-	// The report is written in blocks of its own: through stdio's buffer,
-	// each would take two writes.
+	// The report is written in blocks of its own, not through stdio: the
+	// heading and the messages that stdio prints must go out in their
+	// places among them.
 	setvbuf(stdout, nullptr, _IONBF, 0);
 #endif
 	const char *name = argc < 2 ? default_word_file : argv[1];
