@@ -61,11 +61,19 @@ bool output_is_device()
 	return fstat(STDOUT_FILENO, &output) == 0 && S_ISCHR(output.st_mode);
 }
 
-// Only a regular file can grow under its reader; a terminal or a pipe may
-// be both read and written without harm.
+// A regular file grows under its reader, and a block device is overwritten
+// as it is read; a terminal or a pipe may be both read and written without
+// harm. A block device may have several names, each an inode of its own:
+// what they share is the device's number (which a character device may
+// have too).
 bool file_is_output(const char *name)
 {
 	struct stat file, output;
-	return fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode) && stat(name, &file) == 0 &&
-	       file.st_dev == output.st_dev && file.st_ino == output.st_ino;
+	if (fstat(STDOUT_FILENO, &output) != 0 || stat(name, &file) != 0)
+		return false;
+	if (S_ISREG(output.st_mode))
+		return file.st_dev == output.st_dev && file.st_ino == output.st_ino;
+	if (S_ISBLK(output.st_mode))
+		return S_ISBLK(file.st_mode) && file.st_rdev == output.st_rdev;
+	return false;
 }
