@@ -34,7 +34,8 @@ bool close_output()
 #else
 // Writes all of text[0, length): an interrupted or short write is carried
 // on. On Windows the C runtime's descriptor is in text mode, so each line
-// feed goes out as CR LF.
+// feed goes out as CR LF, and write takes an unsigned int, which a command
+// line of at most 32767 characters can't overflow.
 bool write_output(const char *text, size_t length)
 {
 	while (length > 0) {
