@@ -41,7 +41,8 @@ bool write_output(const char *text, size_t length)
 	return fwrite(text, 1, length, stdout) == length;
 }
 
-// Writes out what standard output holds, then closes handle 1.
+// Writes out what standard output holds, then closes handle 1; the stream
+// keeps the error of any write that failed before.
 bool close_output()
 {
 	return fclose(stdout) == 0;

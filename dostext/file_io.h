@@ -20,9 +20,10 @@ int file_close(int handle);
 // write of nothing is a failure. Gives false on failure.
 bool write_output(const char *text, size_t length);
 
-// Closes standard output, after which nothing is written to it; what stdio
-// holds for it must have gone out before. Gives false when the close
-// fails: a file system may report a failed write only then.
+// Closes standard output, after which nothing is written to it. Gives
+// false when the close fails, as a file system may report a failed write
+// only then, or when any write_output before it failed: the end of a run
+// tells of every fault of its output.
 bool close_output();
 
 // Whether standard output is a terminal or another character device, where

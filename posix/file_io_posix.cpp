@@ -6,6 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+bool output_failed = false;  // by a write_output, for close_output to tell
+
+}  // namespace
+
 int file_open_read(const char *name)
 {
 	int handle = open(name, O_RDONLY);
@@ -42,8 +48,10 @@ bool write_output(const char *text, size_t length)
 		if (written < 0 && errno == EINTR)
 			continue;  // a signal came before any byte went out
 		// A write of nothing would be tried again for ever.
-		if (written <= 0)
+		if (written <= 0) {
+			output_failed = true;
 			return false;
+		}
 		text += written;
 		length -= written;
 	}
@@ -52,7 +60,8 @@ bool write_output(const char *text, size_t length)
 
 bool close_output()
 {
-	return close(STDOUT_FILENO) == 0;
+	bool closed = close(STDOUT_FILENO) == 0;
+	return closed && !output_failed;
 }
 
 bool output_is_device()

@@ -370,10 +370,16 @@ class OutputFaults(WordlintTest):
                                  (out, status, self.WRITE_FAILED))
 
     def test_write_of_nothing(self):
-        # Tried again, it would write nothing again, for ever.
-        self.write("word.lst", b"Bad\n" * 1000)
-        run = self.run_with_fault("nothing")
-        self.assertEqual((run.returncode, run.stderr), (1, self.WRITE_FAILED))
+        # Tried again, a write would write nothing again, for ever. The
+        # heading's ends the output, and each status stays.
+        self.write("good.lst", b"good\n")
+        self.write("bad.lst", b"Bad\n" * 1000)
+        for name, status in [("good.lst", 1), ("bad.lst", 1), ("missing.lst", 3),
+                             ("/proc/self/mem", 4)]:
+            with self.subTest(name):
+                run = self.run_with_fault("nothing", name)
+                self.assertEqual((run.stdout, run.returncode, run.stderr),
+                                 (b"", status, self.WRITE_FAILED))
 
     def test_interrupted_writes(self):
         # A signal that stops a write before its end takes nothing from the

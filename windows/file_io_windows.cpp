@@ -12,6 +12,8 @@ namespace {
 constexpr size_t read_max = INT_MAX;  // _read gives its count as an int
 constexpr size_t write_max = INT_MAX;  // and so does _write
 
+bool output_failed = false;  // by a write_output, for close_output to tell
+
 HANDLE output_handle()
 {
 	return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
@@ -46,8 +48,10 @@ bool write_output(const char *text, size_t length)
 	while (length > 0) {
 		unsigned count = static_cast<unsigned>(length < write_max ? length : write_max);
 		int written = _write(_fileno(stdout), text, count);
-		if (written <= 0)
+		if (written <= 0) {
+			output_failed = true;
 			return false;
+		}
 		text += written;
 		length -= written;
 	}
@@ -56,7 +60,8 @@ bool write_output(const char *text, size_t length)
 
 bool close_output()
 {
-	return _close(_fileno(stdout)) == 0;
+	bool closed = _close(_fileno(stdout)) == 0;
+	return closed && !output_failed;
 }
 
 // The console, NUL and the serial ports are character devices.

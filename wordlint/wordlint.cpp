@@ -45,6 +45,13 @@ bool write_text(const char *text, size_t length)
 	return write_output(text, length);
 }
 
+// A failure to write the string, here as anywhere, is told when the output
+// is closed.
+void write_string(const char *text)
+{
+	write_text(text, strlen(text));
+}
+
 // Writes what the report holds: all of it when it goes out at once, else
 // its whole blocks, and keeps the rest.
 bool write_report(report *out)
@@ -98,14 +105,13 @@ bool report_run(report *out, const char *run, size_t length)
 
 // Closes standard output, whose close may be the first to report a full
 // disk, and tells on standard error, whatever the run's status, when that
-// or an earlier write failed.
-bool finish_output(bool written)
+// or any write to it failed.
+bool finish_output()
 {
-	written = fflush(stdout) != EOF && !ferror(stdout) && written;
-	written = close_output() && written;
-	if (!written)
-		fputs("Cannot write output!\n", stderr);
-	return written;
+	if (close_output())
+		return true;
+	fputs("Cannot write output!\n", stderr);
+	return false;
 }
 
 }  // namespace
@@ -127,8 +133,8 @@ int check_word_file(const char *name)
 	static report out;
 	text_file file;
 	if (!open_text_file(&file, name, piece_limit, &buffer)) {
-		printf("\a\a\aCannot open Wordfile!");
-		finish_output(true);
+		write_string("\a\a\aCannot open Wordfile!");
+		finish_output();
 		exit(status_cannot_open);
 	}
 
@@ -144,9 +150,9 @@ int check_word_file(const char *name)
 		written = report_run(&out, run, run_length);
 	written = written && write_text(out.text, out.used);
 	if (got < 0)
-		printf("\a\a\aCannot read Wordfile!");
+		write_string("\a\a\aCannot read Wordfile!");
 	bool closed = close_text_file(&file) == 0;
-	written = finish_output(written);
+	written = finish_output();
 
 	// The run's status, where each fault outweighs those before it.
 	int status = status_ok;
@@ -161,12 +167,6 @@ int check_word_file(const char *name)
 
 int main(int argc, char *argv[])
 {
-#ifndef DOS_TARGET
-	// The report is written in blocks of its own, not through stdio: the
-	// heading and the messages that stdio prints must go out in their
-	// places among them.
-	setvbuf(stdout, nullptr, _IONBF, 0);
-#endif
 	const char *name = argc < 2 ? default_word_file : argv[1];
 	// A report appended to its own word file would be read again, and
 	// again: the file would grow without end.
@@ -174,6 +174,8 @@ int main(int argc, char *argv[])
 		fputs("Wordfile is the output!\n", stderr);
 		return status_cannot_open;
 	}
-	printf("The following words test bad in the file %s:\n", name);
+	write_string("The following words test bad in the file ");
+	write_string(name);
+	write_string(":\n");
 	return check_word_file(name);
 }
