@@ -1,6 +1,8 @@
 // File services of DOS. DOS refuses to open a directory as a file.
 #include "file_io.h"
 
+#include <stdio.h>
+
 #include "dos.h"
 
 namespace {
@@ -30,6 +32,20 @@ int file_close(int handle)
 {
 	dos_registers r = {dos_ax(dos_close), static_cast<dos_word>(handle), 0, 0};
 	return call_dos(r) ? 0 : -1;
+}
+
+// Through the runtime's standard output: text mode, so each line feed goes
+// out as CR LF, and a short write, one of nothing included, is an error.
+bool write_output(const char *text, size_t length)
+{
+	return fwrite(text, 1, length, stdout) == length;
+}
+
+// Writes out what standard output holds, then closes handle 1; the stream
+// keeps the error of any write that failed before.
+bool close_output()
+{
+	return fclose(stdout) == 0;
 }
 
 bool output_is_device()

@@ -26,6 +26,7 @@ struct fake_dos {
 	uintptr_t device_info;       // for standard output
 	bool fail_write;             // carry set on every write
 	size_t write_short_by;       // a write takes this many bytes less
+	bool write_nothing;          // a write takes no byte, without carry
 	bool fail_file_calls;        // carry set on open, read and close
 	std::vector<std::pair<uintptr_t, std::string>> writes;  // handle, bytes
 	std::vector<dos_registers> calls;
@@ -49,7 +50,7 @@ bool call_dos(dos_registers &r)
 			r.ax = carry_error;
 			return false;
 		}
-		r.ax = r.cx - dos.write_short_by;
+		r.ax = dos.write_nothing ? 0 : r.cx - dos.write_short_by;
 		dos.writes.emplace_back(r.bx, std::string(reinterpret_cast<const char *>(r.dx), r.ax));
 		return true;
 	case dos_open:
@@ -138,13 +139,20 @@ TEST(StandardOutput, TextModeAndBuffering)
 
 TEST(StandardOutput, FailedWritesAreErrors)
 {
+	const struct {
+		const char *what;
+		bool carry;
+		size_t short_by;
+		bool nothing;
+	} faults[] = {{"carry set", true, 0, false}, {"short write", false, 1, false},
+	              {"nothing written", false, 0, true}};
 	for (bool to_console : {true, false}) {
-		for (bool carry : {true, false}) {
+		for (const auto &fault : faults) {
 			fake_dos answers = to_console ? console : file;
-			answers.fail_write = carry;
-			answers.write_short_by = carry ? 0 : 1;
-			std::string what = std::string(to_console ? "console" : "file") +
-			                   (carry ? ", carry set" : ", short write");
+			answers.fail_write = fault.carry;
+			answers.write_short_by = fault.short_by;
+			answers.write_nothing = fault.nothing;
+			std::string what = std::string(to_console ? "console, " : "file, ") + fault.what;
 			start(answers);
 			// A file finds out only when its block goes out.
 			EXPECT_EQ(fputs("ab", stdout), to_console ? EOF : 0) << what;
@@ -155,6 +163,39 @@ TEST(StandardOutput, FailedWritesAreErrors)
 			EXPECT_EQ(putchar('d'), EOF) << what;
 			EXPECT_EQ(fwrite("e", 1, 1, stdout), 0u) << what;
 		}
+	}
+}
+
+TEST(StandardOutput, CloseWritesOutWhatIsLeft)
+{
+	auto closed = [](const dos_registers &r) {
+		return r.ax == uintptr_t{dos_close << 8} && r.bx == out;
+	};
+	const struct {
+		const char *what;
+		bool fail_write, fail_close;
+		int result;
+		writes expected;
+	} cases[] = {
+		{"both go well", false, false, 0, {{out, "a\r\n"}}},
+		{"the close fails", false, true, EOF, {{out, "a\r\n"}}},
+		{"the write fails, and the handle is closed all the same", true, false, EOF, {}},
+	};
+	for (const auto &c : cases) {
+		fake_dos answers = file;
+		answers.fail_write = c.fail_write;
+		answers.fail_file_calls = c.fail_close;
+		start(answers);
+		fputs("a\n", stdout);
+		EXPECT_EQ(fclose(stdout), c.result) << c.what;
+		EXPECT_EQ(dos.writes, c.expected) << c.what;
+		ASSERT_FALSE(dos.calls.empty()) << c.what;
+		EXPECT_TRUE(closed(dos.calls.back())) << c.what;
+		// The closed handle takes nothing more, not even at the end.
+		size_t calls = dos.calls.size();
+		fputs("b", stdout);
+		fflush(stdout);
+		EXPECT_EQ(dos.calls.size(), calls) << c.what;
 	}
 }
 

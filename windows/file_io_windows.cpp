@@ -10,6 +10,9 @@
 namespace {
 
 constexpr size_t read_max = INT_MAX;  // _read gives its count as an int
+constexpr size_t write_max = INT_MAX;  // and so does _write
+
+bool output_failed = false;  // by a write_output, for close_output to tell
 
 HANDLE output_handle()
 {
@@ -35,6 +38,30 @@ long file_read(int handle, char *buffer, size_t size)
 int file_close(int handle)
 {
 	return _close(handle) == 0 ? 0 : -1;
+}
+
+// On the C runtime's descriptor, in text mode: each line feed goes out as
+// CR LF. _write counts the bytes of text, not those it adds. No signal
+// cuts a write short on Windows, but a full disk may.
+bool write_output(const char *text, size_t length)
+{
+	while (length > 0) {
+		unsigned count = static_cast<unsigned>(length < write_max ? length : write_max);
+		int written = _write(_fileno(stdout), text, count);
+		if (written <= 0) {
+			output_failed = true;
+			return false;
+		}
+		text += written;
+		length -= written;
+	}
+	return true;
+}
+
+bool close_output()
+{
+	bool closed = _close(_fileno(stdout)) == 0;
+	return closed && !output_failed;
 }
 
 // The console, NUL and the serial ports are character devices.

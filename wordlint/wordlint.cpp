@@ -42,7 +42,14 @@ struct report {
 
 bool write_text(const char *text, size_t length)
 {
-	return fwrite(text, 1, length, stdout) == length;
+	return write_output(text, length);
+}
+
+// A failure to write the string, here as anywhere, is told when the output
+// is closed.
+void write_string(const char *text)
+{
+	write_text(text, strlen(text));
 }
 
 // Writes what the report holds: all of it when it goes out at once, else
@@ -96,6 +103,17 @@ bool report_run(report *out, const char *run, size_t length)
 	return true;
 }
 
+// Closes standard output, whose close may be the first to report a full
+// disk, and tells on standard error, whatever the run's status, when that
+// or any write to it failed.
+bool finish_output()
+{
+	if (close_output())
+		return true;
+	fputs("Cannot write output!\n", stderr);
+	return false;
+}
+
 }  // namespace
 
 int test_word(const char *piece, size_t length)
@@ -115,7 +133,8 @@ int check_word_file(const char *name)
 	static report out;
 	text_file file;
 	if (!open_text_file(&file, name, piece_limit, &buffer)) {
-		printf("\a\a\aCannot open Wordfile!");
+		write_string("\a\a\aCannot open Wordfile!");
+		finish_output();
 		exit(status_cannot_open);
 	}
 
@@ -131,9 +150,9 @@ int check_word_file(const char *name)
 		written = report_run(&out, run, run_length);
 	written = written && write_text(out.text, out.used);
 	if (got < 0)
-		printf("\a\a\aCannot read Wordfile!");
+		write_string("\a\a\aCannot read Wordfile!");
 	bool closed = close_text_file(&file) == 0;
-	written = written && fflush(stdout) != EOF && !ferror(stdout);
+	written = finish_output();
 
 	// The run's status, where each fault outweighs those before it.
 	int status = status_ok;
@@ -143,18 +162,11 @@ int check_word_file(const char *name)
 		status = status_cannot_close;
 	if (got < 0)
 		status = status_cannot_read;
-	if (status == status_cannot_write)
-		fputs("Cannot write output!\n", stderr);
 	return status;
 }
 
 int main(int argc, char *argv[])
 {
-#ifndef DOS_TARGET
-	// The report is written in blocks of its own: through stdio's buffer,
-	// each would take two writes.
-	setvbuf(stdout, nullptr, _IONBF, 0);
-#endif
 	const char *name = argc < 2 ? default_word_file : argv[1];
 	// A report appended to its own word file would be read again, and
 	// again: the file would grow without end.
@@ -162,6 +174,8 @@ int main(int argc, char *argv[])
 		fputs("Wordfile is the output!\n", stderr);
 		return status_cannot_open;
 	}
-	printf("The following words test bad in the file %s:\n", name);
+	write_string("The following words test bad in the file ");
+	write_string(name);
+	write_string(":\n");
 	return check_word_file(name);
 }

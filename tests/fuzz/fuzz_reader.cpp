@@ -75,6 +75,17 @@ int file_close(int)
 	return 0;
 }
 
+// The target calls the reader and the scan, never the program's output.
+bool write_output(const char *, size_t)
+{
+	abort();
+}
+
+bool close_output()
+{
+	abort();
+}
+
 bool output_is_device()
 {
 	return false;
