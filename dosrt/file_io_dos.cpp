@@ -34,6 +34,21 @@ uint32_t seek_file(dos_word handle, unsigned from)
 	return call_dos(r) ? static_cast<uint32_t>(r.dx) << 16 | static_cast<uint16_t>(r.ax) : no_end;
 }
 
+bool output_failed;  // by a write_output, for close_output to tell
+
+bool write_all(dos_word handle, const char *text, size_t length)
+{
+	while (length > 0) {
+		size_t chunk = length < transfer_max ? length : transfer_max;
+		dos_registers r = {dos_ax(dos_write), handle, static_cast<dos_word>(chunk), dos_offset(text)};
+		if (!call_dos(r) || r.ax == 0)
+			return false;
+		text += r.ax;
+		length -= r.ax;
+	}
+	return true;
+}
+
 }  // namespace
 
 // A handle DOS can't tell about counts as a device, which gets each call
@@ -84,26 +99,25 @@ int file_close(int handle)
 }
 
 // In blocks DOS can take; a short write is a full disk, which the next
-// write, of nothing, confirms.
+// write, of nothing, confirms. DOS writes the bytes as they are: a program
+// writes DOS text's line ends itself.
 bool write_output(const char *text, size_t length)
 {
-	while (length > 0) {
-		size_t chunk = length < transfer_max ? length : transfer_max;
-		dos_registers r = {dos_ax(dos_write), standard_output, static_cast<dos_word>(chunk),
-		                   dos_offset(text)};
-		if (!call_dos(r) || r.ax == 0)
-			return false;
-		text += r.ax;
-		length -= r.ax;
-	}
-	return true;
+	if (write_all(standard_output, text, length))
+		return true;
+	output_failed = true;
+	return false;
+}
+
+bool close_output()
+{
+	dos_registers r = {dos_ax(dos_close), standard_output, 0, 0};
+	return call_dos(r) && !output_failed;
 }
 
 void write_error(const char *text, size_t length)
 {
-	dos_registers r = {dos_ax(dos_write), standard_error, static_cast<dos_word>(length),
-	                   dos_offset(text)};
-	call_dos(r);
+	write_all(standard_error, text, length);
 }
 
 bool output_is_device()

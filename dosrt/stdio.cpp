@@ -153,6 +153,19 @@ int fflush(FILE *stream)
 	return write_buffer(stream) ? 0 : EOF;
 }
 
+// Writes out what the buffer holds and closes the handle; either failing
+// is an error. The stream takes nothing after: DOS may give its handle to
+// the next file opened.
+int fclose(FILE *stream)
+{
+	start_streams();
+	bool written = write_buffer(stream);
+	dos_registers r = {dos_ax(dos_close), stream->handle, 0, 0};
+	bool closed = call_dos(r);
+	stream->error = true;
+	return written && closed ? 0 : EOF;
+}
+
 int ferror(FILE *stream)
 {
 	start_streams();

@@ -16,9 +16,15 @@ long file_read(int handle, char *buffer, size_t size);
 int file_close(int handle);
 
 // Writes text[0, length) to standard output, all of it, with the
-// platform's own call: an interrupted or a short write goes on, and a
+// platform's own call: an interrupted or short write is carried on, and a
 // write of nothing is a failure. Gives false on failure.
 bool write_output(const char *text, size_t length);
+
+// Closes standard output, after which nothing is written to it. Gives
+// false when the close fails, as a file system may report a failed write
+// only then, or when any write_output before it failed: the end of a run
+// tells of every fault of its output.
+bool close_output();
 
 // Writes text[0, length) to standard error, as far as it goes: nothing is
 // to be done about a failure there.
@@ -35,7 +41,8 @@ size_t spare_memory(char **start);
 bool output_is_device();
 
 // Whether the named file is standard output itself: a word file that is
-// also the output grows as it is read. DOS can't tell, and says no.
+// also the output grows, or is overwritten, as it is read. DOS can't tell,
+// and says no.
 bool file_is_output(const char *name);
 
 #endif

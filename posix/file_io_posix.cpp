@@ -6,6 +6,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+bool output_failed = false;  // by a write_output, for close_output to tell
+
+// Writes all of text[0, length) to the descriptor.
+bool write_all(int descriptor, const char *text, size_t length)
+{
+	while (length > 0) {
+		ssize_t written = write(descriptor, text, length);
+		if (written < 0 && errno == EINTR)
+			continue;  // a signal came before any byte went out
+		// A write of nothing would be tried again for ever.
+		if (written <= 0)
+			return false;
+		text += written;
+		length -= written;
+	}
+	return true;
+}
+
+}  // namespace
+
 int file_open_read(const char *name)
 {
 	int handle = open(name, O_RDONLY);
@@ -37,29 +59,15 @@ int file_close(int handle)
 
 bool write_output(const char *text, size_t length)
 {
-	while (length > 0) {
-		ssize_t written = write(STDOUT_FILENO, text, length);
-		if (written < 0 && errno == EINTR)
-			continue;
-		if (written <= 0)
-			return false;
-		text += written;
-		length -= written;
-	}
-	return true;
+	if (write_all(STDOUT_FILENO, text, length))
+		return true;
+	output_failed = true;
+	return false;
 }
 
 void write_error(const char *text, size_t length)
 {
-	while (length > 0) {
-		ssize_t written = write(STDERR_FILENO, text, length);
-		if (written < 0 && errno == EINTR)
-			continue;
-		if (written <= 0)
-			return;
-		text += written;
-		length -= written;
-	}
+	write_all(STDERR_FILENO, text, length);
 }
 
 size_t spare_memory(char **start)
@@ -68,17 +76,31 @@ size_t spare_memory(char **start)
 	return 0;
 }
 
+bool close_output()
+{
+	bool closed = close(STDOUT_FILENO) == 0;
+	return closed && !output_failed;
+}
+
 bool output_is_device()
 {
 	struct stat output;
 	return fstat(STDOUT_FILENO, &output) == 0 && S_ISCHR(output.st_mode);
 }
 
-// Only a regular file can grow under its reader; a terminal or a pipe may
-// be both read and written without harm.
+// A regular file grows under its reader, and a block device is overwritten
+// as it is read; a terminal or a pipe may be both read and written without
+// harm. A block device may have several names, each an inode of its own:
+// what they share is the device's number (which a character device may
+// have too).
 bool file_is_output(const char *name)
 {
 	struct stat file, output;
-	return fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode) && stat(name, &file) == 0 &&
-	       file.st_dev == output.st_dev && file.st_ino == output.st_ino;
+	if (fstat(STDOUT_FILENO, &output) != 0 || stat(name, &file) != 0)
+		return false;
+	if (S_ISREG(output.st_mode))
+		return file.st_dev == output.st_dev && file.st_ino == output.st_ino;
+	if (S_ISBLK(output.st_mode))
+		return S_ISBLK(file.st_mode) && file.st_rdev == output.st_rdev;
+	return false;
 }

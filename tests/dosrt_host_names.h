@@ -13,6 +13,7 @@
 #define fputs dosrt_fputs
 #define fwrite dosrt_fwrite
 #define fflush dosrt_fflush
+#define fclose dosrt_fclose
 #define ferror dosrt_ferror
 
 #endif

@@ -2,7 +2,10 @@
 """charorder end to end: the built program with real arguments, its standard
 output compared byte for byte and its exit status.
 
-usage: e2e_charorder.py CHARORDER
+usage: e2e_charorder.py CHARORDER OUTPUT_FAULTS
+
+OUTPUT_FAULTS is the library output_faults.cpp, which the tests of output
+that fails preload into charorder.
 """
 import os
 import random
@@ -11,7 +14,9 @@ import subprocess
 import sys
 import unittest
 
-CHARORDER = None  # set from the command line
+import output_faults
+
+CHARORDER, OUTPUT_FAULTS = None, None  # set from the command line
 # A command to run each charorder under, such as valgrind.
 WRAPPER = shlex.split(os.environ.get("TEST_WRAPPER", ""))
 
@@ -55,9 +60,46 @@ class Charorder(unittest.TestCase):
             run = self.run_charorder([b"abc"], stdout=full, stderr=subprocess.PIPE)
             self.assertEqual((run.returncode, run.stderr), (1, self.written(b"Cannot write output!\n")))
             usage = self.run_charorder([], stdout=full, stderr=subprocess.PIPE)
-            self.assertEqual(usage.returncode, 2)
+            self.assertEqual((usage.returncode, usage.stderr),
+                             (2, self.written(b"Cannot write output!\n")))
+
+
+class OutputFaults(unittest.TestCase):
+    """Standard output that fails only at its close, a write that writes
+    nothing, and writes that signals interrupt."""
+
+    WRITE_FAILED = b"Cannot write output!\n"
+
+    def run_with_fault(self, fault, args):
+        return subprocess.run([*WRAPPER, CHARORDER, *args], capture_output=True, timeout=300,
+                              env=output_faults.environment(OUTPUT_FAULTS, fault))
+
+    def test_close_fails(self):
+        # As on NFS with the disk full: the write went well, but the close
+        # of the file says it failed. The usage text keeps its status.
+        for args, out, status in [([b"cba"], b"abc\n", 1), ([], USAGE, 2)]:
+            with self.subTest(args=args):
+                run = self.run_with_fault("close", args)
+                self.assertEqual((run.stdout, run.returncode, run.stderr),
+                                 (out, status, self.WRITE_FAILED))
+
+    def test_write_of_nothing(self):
+        # Tried again, it would write nothing again, for ever.
+        run = self.run_with_fault("nothing", [b"cba"])
+        self.assertEqual((run.stdout, run.returncode, run.stderr), (b"", 1, self.WRITE_FAILED))
+
+    def test_interrupted_writes(self):
+        # An argument near Linux's limit, twice what a pipe holds.
+        text = bytes(random.Random(4).choice(range(1, 256)) for _ in range(131000))
+        env = output_faults.environment(OUTPUT_FAULTS, "interrupt")
+        with subprocess.Popen([*WRAPPER, CHARORDER, text], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=env) as charorder:
+            out = output_faults.read_interrupted(charorder)
+            self.assertEqual((out, charorder.wait(timeout=300), charorder.stderr.read()),
+                             (bytes(sorted(text)) + b"\n", 0, b""))
 
 
 if __name__ == "__main__":
-    CHARORDER = os.path.abspath(sys.argv.pop(1))
+    CHARORDER, OUTPUT_FAULTS = map(os.path.abspath, sys.argv[1:3])
+    del sys.argv[1:3]
     unittest.main(verbosity=2)

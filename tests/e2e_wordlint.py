@@ -2,7 +2,10 @@
 """wordlint end to end: the built program on real files, its standard output
 compared byte for byte and its exit status.
 
-usage: e2e_wordlint.py WORDLINT
+usage: e2e_wordlint.py WORDLINT OUTPUT_FAULTS
+
+OUTPUT_FAULTS is the library output_faults.cpp, which the tests of output
+that fails preload into wordlint.
 """
 import os
 import pty
@@ -11,6 +14,7 @@ import resource
 import select
 import shlex
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -18,7 +22,9 @@ import time
 import tty
 import unittest
 
-WORDLINT = None  # set from the command line
+import output_faults
+
+WORDLINT, OUTPUT_FAULTS = None, None  # set from the command line
 # A command to run each wordlint under, such as valgrind.
 WRAPPER = shlex.split(os.environ.get("TEST_WRAPPER", ""))
 
@@ -276,6 +282,42 @@ class WhereTheOutputGoes(WordlintTest):
         with open(os.path.join(self.dir, "other.txt"), "wb") as out:
             self.assertEqual(self.run_wordlint("self.lst", stdout=out).returncode, 0)
 
+    def loop_device(self, path):
+        """A loop device that holds the file at path, detached at the end
+        of the test; the test is skipped where none can be had, as without
+        root."""
+        if os.geteuid() != 0 or shutil.which("losetup") is None:
+            self.skipTest("a loop device needs root and losetup")
+        made = subprocess.run(["losetup", "--find", "--show", path], capture_output=True)
+        if made.returncode != 0:
+            self.skipTest("no loop device: " + made.stderr.decode(errors="replace"))
+        device = made.stdout.decode().strip()
+        self.addCleanup(subprocess.run, ["losetup", "--detach", device], check=True)
+        return device
+
+    def test_block_device_as_its_own_output(self):
+        # Its own output, a word list on a block device would be overwritten
+        # by the report as it is read. The device is known by its number,
+        # under any name: here its own and another node made for it.
+        data = b"Abc\n" * 1024  # a whole number of sectors
+        device = self.loop_device(self.write("disk.img", data))
+        alias = os.path.join(self.dir, "alias")
+        os.mknod(alias, stat.S_IFBLK | 0o600, os.stat(device).st_rdev)
+        for name in (device, alias):
+            with self.subTest(name):
+                with open(device, "r+b") as out:
+                    run = self.run_wordlint(name, stdout=out)
+                self.assertEqual((run.returncode, run.stderr), (3, b"Wordfile is the output!\n"))
+                with open(device, "rb") as f:
+                    self.assertEqual(f.read(), data)
+        # Another file may still be checked onto the device.
+        self.write("other.lst", b"Other\n")
+        with open(device, "r+b") as out:
+            self.assertEqual(self.run_wordlint("other.lst", stdout=out).returncode, 0)
+        report = heading(b"other.lst") + b"Other\n\n"
+        with open(device, "rb") as f:
+            self.assertEqual(f.read(len(report)), report)
+
 
 class OutputFailure(WordlintTest):
     """Output that can't be written is never a success."""
@@ -295,10 +337,64 @@ class OutputFailure(WordlintTest):
         self.assertEqual((run.returncode, run.stderr), (1, self.written(b"Cannot write output!\n")))
 
     def test_other_statuses_stay(self):
-        self.assertEqual(self.run_to_full_device("missing.lst").returncode, 3)
-        self.assertEqual(self.run_to_full_device("/proc/self/mem").returncode, 4)
+        # And the failed write is told all the same.
+        for args, status in [(["missing.lst"], 3), (["/proc/self/mem"], 4)]:
+            with self.subTest(args=args):
+                run = self.run_to_full_device(*args)
+                self.assertEqual((run.returncode, run.stderr),
+                                 (status, self.written(b"Cannot write output!\n")))
+
+
+class OutputFaults(WordlintTest):
+    """Standard output that fails only at its close, a write that writes
+    nothing, and writes that signals interrupt."""
+
+    WRITE_FAILED = b"Cannot write output!\n"
+
+    def run_with_fault(self, fault, *args, **how):
+        env = output_faults.environment(OUTPUT_FAULTS, fault)
+        return self.run_wordlint(*args, env=env, **how)
+
+    def test_close_fails(self):
+        # As on NFS with the disk full: every write went well, but the close
+        # of the file says it failed. Each status stays, and the failure is
+        # told.
+        self.write("word.lst", b"good\nBad\n")
+        cases = [("checked", "word.lst", heading(b"word.lst") + b"Bad\n\n", 1),
+                 ("missing", "missing.lst", heading(b"missing.lst") + OPEN_FAILED, 3),
+                 ("read error", "/proc/self/mem", heading(b"/proc/self/mem") + READ_FAILED, 4)]
+        for what, name, out, status in cases:
+            with self.subTest(what):
+                run = self.run_with_fault("close", name)
+                self.assertEqual((run.stdout, run.returncode, run.stderr),
+                                 (out, status, self.WRITE_FAILED))
+
+    def test_write_of_nothing(self):
+        # Tried again, a write would write nothing again, for ever. The
+        # heading's ends the output, and each status stays.
+        self.write("good.lst", b"good\n")
+        self.write("bad.lst", b"Bad\n" * 1000)
+        for name, status in [("good.lst", 1), ("bad.lst", 1), ("missing.lst", 3),
+                             ("/proc/self/mem", 4)]:
+            with self.subTest(name):
+                run = self.run_with_fault("nothing", name)
+                self.assertEqual((run.stdout, run.returncode, run.stderr),
+                                 (b"", status, self.WRITE_FAILED))
+
+    def test_interrupted_writes(self):
+        # A signal that stops a write before its end takes nothing from the
+        # report.
+        data = b"good\nBad\n" * 50000
+        self.write("word.lst", data)
+        env = output_faults.environment(OUTPUT_FAULTS, "interrupt")
+        with subprocess.Popen([*WRAPPER, WORDLINT], cwd=self.dir, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env=env) as wordlint:
+            out = output_faults.read_interrupted(wordlint)
+            self.assertEqual((out, wordlint.wait(timeout=300), wordlint.stderr.read()),
+                             (heading(b"word.lst") + b"Bad\n\n" * 50000, 0, b""))
 
 
 if __name__ == "__main__":
-    WORDLINT = os.path.abspath(sys.argv.pop(1))
+    WORDLINT, OUTPUT_FAULTS = map(os.path.abspath, sys.argv[1:3])
+    del sys.argv[1:3]
     unittest.main(verbosity=2)

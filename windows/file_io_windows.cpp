@@ -10,6 +10,26 @@
 namespace {
 
 constexpr size_t read_max = INT_MAX;  // _read gives its count as an int
+constexpr size_t write_max = INT_MAX;  // and so does _write
+
+bool output_failed = false;  // by a write_output, for close_output to tell
+
+// Writes all of text[0, length) to the C runtime's descriptor, in text
+// mode: each line feed goes out as CR LF. _write counts the bytes of text,
+// not those it adds. No signal cuts a write short on Windows, but a full
+// disk may.
+bool write_all(int descriptor, const char *text, size_t length)
+{
+	while (length > 0) {
+		unsigned count = static_cast<unsigned>(length < write_max ? length : write_max);
+		int written = _write(descriptor, text, count);
+		if (written <= 0)
+			return false;
+		text += written;
+		length -= written;
+	}
+	return true;
+}
 
 HANDLE output_handle()
 {
@@ -37,22 +57,29 @@ int file_close(int handle)
 	return _close(handle) == 0 ? 0 : -1;
 }
 
-// Through the C runtime's stream, whose text mode writes each line feed as
-// CR LF.
 bool write_output(const char *text, size_t length)
 {
-	return fwrite(text, 1, length, stdout) == length && fflush(stdout) == 0;
+	if (write_all(_fileno(stdout), text, length))
+		return true;
+	output_failed = true;
+	return false;
 }
 
 void write_error(const char *text, size_t length)
 {
-	fwrite(text, 1, length, stderr);
+	write_all(_fileno(stderr), text, length);
 }
 
 size_t spare_memory(char **start)
 {
 	*start = nullptr;
 	return 0;
+}
+
+bool close_output()
+{
+	bool closed = _close(_fileno(stdout)) == 0;
+	return closed && !output_failed;
 }
 
 // The console, NUL and the serial ports are character devices.

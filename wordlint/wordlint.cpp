@@ -27,10 +27,10 @@ static_assert(piece_limit > 0 && piece_limit < text_room, "a buffer holds pieces
 // the report with them. Elsewhere a line ends in a line feed, which the C
 // runtime's text mode writes as CR LF on Windows.
 #ifdef DOS_TARGET
-constexpr char line_end[] = "\r\n";
+constexpr char line_end[] = "\r\n", heading_end[] = ":\r\n";
 constexpr line_ends report_line_ends = line_ends::dos_text;
 #else
-constexpr char line_end[] = "\n";
+constexpr char line_end[] = "\n", heading_end[] = ":\n";
 constexpr line_ends report_line_ends = line_ends::unix_text;
 #endif
 constexpr size_t line_end_length = sizeof line_end - 1;
@@ -98,6 +98,17 @@ void tell_failure(const char *message)
 	write_error(line_end, line_end_length);
 }
 
+// Closes standard output, whose close may be the first to report a full
+// disk, and tells on standard error, whatever the run's status, when that
+// or any write to it failed.
+bool finish_output()
+{
+	if (close_output())
+		return true;
+	tell_failure("Cannot write output!");
+	return false;
+}
+
 // Writes what the report holds in whole blocks, and keeps the rest.
 bool write_report(report *out)
 {
@@ -135,7 +146,8 @@ void assert_pieces_bad(const char *text, size_t length)
 
 // Adds the bad pieces of the run that the scan has in hand, each followed
 // by a line end, and writes out the report's whole blocks. Where a block
-// is one byte, the copy stops as soon as it has copied any.
+// is one byte, the copy stops as soon as it has copied any. Output that
+// can't be written ends the reading.
 bool report_run(report *out, piece_scan *scan)
 {
 	do {
@@ -170,11 +182,12 @@ int check_word_file(const char *name)
 	text_file file;
 	if (!open_text_file(&file, name, piece_limit, &word_classes, memory.text, memory.text_room)) {
 		write_text("\a\a\aCannot open Wordfile!");
+		finish_output();
 		exit(status_cannot_open);
 	}
 
 	// The scan tests the pieces of a whole run at once, by the same rule
-	// as test_word. Output that can't be written ends the reading.
+	// as test_word.
 	report out = {memory.report, output_is_device() ? device_report_block : memory.report_block, 0};
 	bool written = true;
 	piece_scan scan;
@@ -182,10 +195,12 @@ int check_word_file(const char *name)
 	while (written && (got = read_pieces(&file, &scan)) > 0)
 		written = report_run(&out, &scan);
 	out.block = device_report_block;
-	written = written && write_report(&out);
+	if (written)
+		write_report(&out);
 	if (got < 0)
-		written = write_text("\a\a\aCannot read Wordfile!") && written;
+		write_text("\a\a\aCannot read Wordfile!");
 	bool closed = close_text_file(&file) == 0;
+	written = finish_output();
 
 	// The run's status, where each fault outweighs those before it.
 	int status = status_ok;
@@ -195,8 +210,6 @@ int check_word_file(const char *name)
 		status = status_cannot_close;
 	if (got < 0)
 		status = status_cannot_read;
-	if (status == status_cannot_write)
-		tell_failure("Cannot write output!");
 	return status;
 }
 
@@ -209,12 +222,10 @@ int main(int argc, char *argv[])
 		tell_failure("Wordfile is the output!");
 		return status_cannot_open;
 	}
-	bool written = write_text("The following words test bad in the file ") && write_text(name) &&
-	               write_text(":") && write_text(line_end);
-	int status = check_word_file(name);
-	if (!written && status == status_ok) {
-		tell_failure("Cannot write output!");
-		status = status_cannot_write;
-	}
-	return status;
+	// A write that fails, here as anywhere, is told when the output is
+	// closed.
+	write_text("The following words test bad in the file ");
+	write_text(name);
+	write_text(heading_end);
+	return check_word_file(name);
 }

@@ -20,6 +20,7 @@ int putchar(int c);
 int fputs(const char *text, FILE *stream);
 size_t fwrite(const void *data, size_t size, size_t count, FILE *stream);
 int fflush(FILE *stream);
+int fclose(FILE *stream);
 int ferror(FILE *stream);
 
 }

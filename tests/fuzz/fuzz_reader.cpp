@@ -76,6 +76,17 @@ int file_close(int)
 	return 0;
 }
 
+// The target calls the reader and the scan, never the program's output.
+bool write_output(const char *, size_t)
+{
+	abort();
+}
+
+bool close_output()
+{
+	abort();
+}
+
 bool output_is_device()
 {
 	return false;
@@ -86,13 +97,9 @@ bool file_is_output(const char *)
 	return false;
 }
 
-bool write_output(const char *, size_t)
-{
-	return true;
-}
-
 void write_error(const char *, size_t)
 {
+	abort();
 }
 
 size_t spare_memory(char **start)

@@ -1,0 +1,63 @@
+// Preloaded into a program (LD_PRELOAD), makes its standard output fail as
+// a file system or a signal may. OUTPUT_FAULT names the fault:
+//   close      close(1) closes it but fails with EIO, as NFS reports a full
+//              disk when the file is closed;
+//   nothing    write(1, ...) writes nothing and gives 0;
+//   interrupt  SIGUSR1 gets a handler without SA_RESTART, so that the
+//              signal, sent by the test, interrupts a write that a full pipe
+//              holds up.
+// Only the program's own calls are caught: the C library's stdio makes its
+// calls inside the library.
+#include <dlfcn.h>
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace {
+
+bool fault_is(const char *name)
+{
+	const char *fault = getenv("OUTPUT_FAULT");
+	return fault != nullptr && strcmp(fault, name) == 0;
+}
+
+// The call that this library stands in front of.
+template <typename function> function next_call(const char *name)
+{
+	return reinterpret_cast<function>(dlsym(RTLD_NEXT, name));
+}
+
+void take_signal(int) {}
+
+[[gnu::constructor]] void install_handler()
+{
+	if (!fault_is("interrupt"))
+		return;
+	struct sigaction action = {};
+	action.sa_handler = take_signal;
+	sigemptyset(&action.sa_mask);
+	sigaction(SIGUSR1, &action, nullptr);
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int handle, const void *data, size_t size)
+{
+	static auto next = next_call<ssize_t (*)(int, const void *, size_t)>("write");
+	if (handle == STDOUT_FILENO && size > 0 && fault_is("nothing"))
+		return 0;
+	return next(handle, data, size);
+}
+
+extern "C" int close(int handle)
+{
+	static auto next = next_call<int (*)(int)>("close");
+	int result = next(handle);
+	if (handle == STDOUT_FILENO && result == 0 && fault_is("close")) {
+		errno = EIO;
+		return -1;
+	}
+	return result;
+}

@@ -1,0 +1,33 @@
+"""Standard output failing as a file system or a signal may make it fail,
+through the library output_faults.cpp preloaded into a program: a close
+that fails, a write of nothing, a write interrupted by a signal."""
+import os
+import signal
+import time
+
+
+def environment(library, fault):
+    """The environment that preloads the library with the fault. A program
+    built with AddressSanitizer would refuse a library loaded before its
+    runtime."""
+    asan_options = os.environ.get("ASAN_OPTIONS", "")
+    return dict(os.environ, LD_PRELOAD=library, OUTPUT_FAULT=fault,
+                ASAN_OPTIONS=asan_options + ":verify_asan_link_order=0")
+
+
+def read_interrupted(process, chunk=8192, pause=0.002):
+    """All that process writes to its pipe, read a chunk at a time after two
+    signals sent a pause apart: with the pipe full, the first interrupts a
+    write that has written some bytes, the second the write that goes on,
+    before it writes any. The signals start once the program has written,
+    when its handler is in place."""
+    fd = process.stdout.fileno()
+    out = os.read(fd, chunk)
+    while True:
+        for _ in range(2):
+            time.sleep(pause)
+            process.send_signal(signal.SIGUSR1)
+        got = os.read(fd, chunk)
+        if not got:
+            return out
+        out += got
