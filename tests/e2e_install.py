@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Installing and packaging: an install writes the host programs, their
 man pages and documents under bin/ and share/ and nothing else, whatever
-the build was configured with; the man pages render without warnings; the
+the build was configured with; each file that names the version names the
+project's, and the release date is that of the changelog's first entry,
+which names the project's version too; the man pages render without
+warnings; the
 Debian package holds just what an install writes and lintian finds no
 error or warning in it; the DOS package, when the DOS programs are built,
 is a FreeDOS package in 8.3 names whose programs run from it under DOSBox;
@@ -10,6 +13,8 @@ documents in Windows text, and they run from it under wine.
 
 usage: e2e_install.py BUILD_DIR SOURCE_DIR CMAKE CPACK VERSION dos|no-dos windows|no-windows
 """
+import datetime
+import email.utils
 import gzip
 import io
 import os
@@ -59,6 +64,27 @@ def is_dos_text(data):
     return data.endswith(b"\r\n") and data.count(b"\n") == data.count(b"\r\n")
 
 
+def top_entry(changelog):
+    """The version and the date that the first entry of a Debian changelog gives."""
+    version = re.match(r"wordtools \(([^)]+)\) ", changelog).group(1)
+    signature = re.search(r"^ -- [^<]+ <[^>]+>  (.+)$", changelog, re.MULTILINE).group(1)
+    return version, email.utils.parsedate_to_datetime(signature)
+
+
+def release_date():
+    """The date of the release: that of the changelog's first entry."""
+    with open(os.path.join(SOURCE, "packaging", "changelog")) as f:
+        return top_entry(f.read())[1]
+
+
+def man_page(page):
+    """A man page as the build makes it from its source in man/."""
+    with open(os.path.join(SOURCE, "man", page + ".in"), "rb") as f:
+        source = f.read()
+    return source.replace(b"@PROJECT_VERSION@", VERSION.encode()).replace(
+        b"@WORDTOOLS_RELEASE_DATE@", release_date().date().isoformat().encode())
+
+
 class Install(unittest.TestCase):
     def test_installed_tree(self):
         with tempfile.TemporaryDirectory() as prefix:
@@ -74,10 +100,15 @@ class Install(unittest.TestCase):
             self.assertEqual(charorder.stdout, b"Baaann\n")
             for page in MAN_PAGES:
                 with gzip.open(os.path.join(prefix, "share", "man", "man1", page + ".gz")) as f:
-                    with open(os.path.join(SOURCE, "man", page), "rb") as source:
-                        self.assertEqual(f.read(), source.read())
-            with open(os.path.join(prefix, "share", "doc", "wordtools", "copyright")) as f:
+                    self.assertEqual(f.read(), man_page(page))
+            documents = os.path.join(prefix, "share", "doc", "wordtools")
+            with gzip.open(os.path.join(documents, "changelog.gz"), "rt") as f:
+                changelog = f.read()
+            with open(os.path.join(documents, "copyright")) as f:
                 copyright = f.read()
+        # A new version needs an entry of its own at the changelog's top.
+        self.assertEqual(top_entry(changelog)[0], VERSION,
+                         "the changelog's first entry is not of this version")
         # Debian's machine-readable form: the licence's terms as the
         # continuation lines of its License field.
         header, files = copyright.split("\n\n")
@@ -92,7 +123,7 @@ class Install(unittest.TestCase):
     @unittest.skipUnless(shutil.which("groff") and shutil.which("mandoc"), "groff and mandoc")
     def test_man_pages_render_without_warnings(self):
         for page in MAN_PAGES:
-            path = os.path.join(SOURCE, "man", page)
+            path = os.path.join(BUILD, "man", page)
             with self.subTest(page):
                 self.assertEqual(run("groff", "-ww", "-z", "-man", path).stderr, b"")
                 self.assertEqual(run("mandoc", "-Tlint", path).stdout, b"")
@@ -125,6 +156,8 @@ class Packages(unittest.TestCase):
             files = sorted(line.split()[-1] for line in listing.splitlines()
                            if not line.endswith("/"))
             self.assertEqual(files, ["./usr/" + name for name in INSTALLED])
+            self.assertEqual(run("dpkg-deb", "-f", package, "Version").stdout.decode(),
+                             VERSION + "\n")
             self.assertIsNotNone(shutil.which("lintian"), "lintian is not installed")
             lintian = subprocess.run(["lintian", package], capture_output=True, timeout=300)
         found = [line for line in lintian.stdout.decode().splitlines()
@@ -151,6 +184,7 @@ class Packages(unittest.TestCase):
                     texts[name] = f.read()
                 self.assertTrue(is_dos_text(texts[name]), name)
             self.check_entry(texts["APPINFO/WORDTOOL.LSM"].decode("ascii"))
+            self.assertIn(b"WORDTOOLS %s FOR DOS" % VERSION.encode(), texts["DOC/WORDTOOL/README.TXT"])
             with open(os.path.join(SOURCE, "LICENSE"), "rb") as f:
                 self.assertEqual(texts["DOC/WORDTOOL/LICENSE.TXT"], f.read().replace(b"\n", b"\r\n"))
             self.check_sources(os.path.join(tree, "SOURCE", "WORDTOOL", "SOURCES.ZIP"))
@@ -203,7 +237,7 @@ class Packages(unittest.TestCase):
         values = {name: value.strip() for name, value in fields}
         self.assertTrue(all(values.values()), values)
         self.assertEqual(values["Version"], VERSION)
-        self.assertRegex(values["Entered-date"], r"^\d{4}-\d\d-\d\d$")
+        self.assertEqual(values["Entered-date"], release_date().date().isoformat())
         self.assertEqual((values["Platforms"], values["Copying-policy"]), ("DOS", "MIT"))
 
     def check_sources(self, path):
