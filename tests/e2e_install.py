@@ -13,7 +13,6 @@ documents in Windows text, and they run from it under wine.
 
 usage: e2e_install.py BUILD_DIR SOURCE_DIR CMAKE CPACK VERSION dos|no-dos windows|no-windows
 """
-import datetime
 import email.utils
 import gzip
 import io
@@ -22,6 +21,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
 import unittest
 import zipfile
@@ -158,6 +158,11 @@ class Packages(unittest.TestCase):
             self.assertEqual(files, ["./usr/" + name for name in INSTALLED])
             self.assertEqual(run("dpkg-deb", "-f", package, "Version").stdout.decode(),
                              VERSION + "\n")
+            # Dated the release date, unless the environment says otherwise.
+            date = int(os.environ.get("SOURCE_DATE_EPOCH") or release_date().timestamp())
+            data = run("dpkg-deb", "--fsys-tarfile", package).stdout
+            with tarfile.open(fileobj=io.BytesIO(data)) as tar:
+                self.assertEqual({member.mtime for member in tar}, {date})
             self.assertIsNotNone(shutil.which("lintian"), "lintian is not installed")
             lintian = subprocess.run(["lintian", package], capture_output=True, timeout=300)
         found = [line for line in lintian.stdout.decode().splitlines()
