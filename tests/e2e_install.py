@@ -5,13 +5,15 @@ the build was configured with; each file that names the version names the
 project's, and the release date is that of the changelog's first entry,
 which names the project's version too; the man pages render without
 warnings; the
-Debian package holds just what an install writes and lintian finds no
-error or warning in it; the DOS package, when the DOS programs are built,
+Debian package holds just what an install writes, and lintian, pedantic
+and with its notes for information, says nothing of it that isn't kept;
+the DOS package, when the DOS programs are built,
 is a FreeDOS package in 8.3 names whose programs run from it under DOSBox;
 the Windows ZIP, when the Windows programs are built, holds them and their
 documents in Windows text, and they run from it under wine.
 
 usage: e2e_install.py BUILD_DIR SOURCE_DIR CMAKE CPACK VERSION dos|no-dos windows|no-windows
+                     hardened|not-hardened
 """
 import email.utils
 import gzip
@@ -29,7 +31,7 @@ import zipfile
 import e2e_dos
 import e2e_windows
 
-BUILD, SOURCE, CMAKE, CPACK, VERSION, DOS, WINDOWS = (None,) * 7  # set from the command line
+BUILD, SOURCE, CMAKE, CPACK, VERSION, DOS, WINDOWS, HARDENING = (None,) * 8  # from the command line
 
 MAN_PAGES = ["wordlint.1", "charorder.1"]
 INSTALLED = ["bin/charorder", "bin/wordlint",
@@ -43,6 +45,19 @@ WINDOWS_PACKAGE = ["LICENSE.TXT", "README.TXT", "charorder.exe", "wordlint.exe"]
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
               "Maintained-by", "Platforms", "Copying-policy"]
 SHORT_NAME = re.compile(r"[A-Z0-9_~-]{1,8}(\.[A-Z0-9_~-]{1,3})?")
+
+# What lintian --pedantic --display-info may say of the Debian package: the
+# tags kept, each with its reason. None is kept: built with Debian's flags,
+# as a distribution builds it (and tests/run_all.sh its first build), the
+# package draws no tag at all.
+KEPT_TAGS = {}
+# A build not given Debian's hardening flags, as a developer's own, draws
+# the tags of those flags; they are expected there and nowhere else.
+UNHARDENED_TAGS = {
+    "hardening-no-bindnow": "linked without -z now, which Debian's LDFLAGS add",
+    "hardening-no-fortify-functions": "built without _FORTIFY_SOURCE, which Debian's CPPFLAGS define",
+}
+LINTIAN_TAG = re.compile(r"[A-Z]: wordtools(?: [a-z]+)?: ([a-z0-9.+-]+)")
 
 
 def run(*command, **how):
@@ -164,10 +179,11 @@ class Packages(unittest.TestCase):
             with tarfile.open(fileobj=io.BytesIO(data)) as tar:
                 self.assertEqual({member.mtime for member in tar}, {date})
             self.assertIsNotNone(shutil.which("lintian"), "lintian is not installed")
-            lintian = subprocess.run(["lintian", package], capture_output=True, timeout=300)
-        found = [line for line in lintian.stdout.decode().splitlines()
-                 if line.startswith(("E:", "W:"))]
-        self.assertEqual(found, [])
+            lintian = subprocess.run(["lintian", "--pedantic", "--display-info", package],
+                                     capture_output=True, timeout=300)
+        allowed = dict(KEPT_TAGS, **(UNHARDENED_TAGS if HARDENING == "not-hardened" else {}))
+        said = [(line, LINTIAN_TAG.match(line)) for line in lintian.stdout.decode().splitlines()]
+        self.assertEqual([line for line, tag in said if not tag or tag[1] not in allowed], [])
         self.assertEqual(lintian.returncode, 0, lintian.stderr.decode())
 
     def test_dos_package(self):
@@ -261,6 +277,6 @@ class Packages(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BUILD, SOURCE, CMAKE, CPACK, VERSION, DOS, WINDOWS = sys.argv[1:8]
-    del sys.argv[1:8]
+    BUILD, SOURCE, CMAKE, CPACK, VERSION, DOS, WINDOWS, HARDENING = sys.argv[1:9]
+    del sys.argv[1:9]
     unittest.main(verbosity=2)
