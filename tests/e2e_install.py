@@ -4,7 +4,7 @@ man pages and documents under bin/ and share/ and nothing else, whatever
 the build was configured with; each file that names the version names the
 project's, and the release date is that of the changelog's first entry,
 which names the project's version too; the man pages render without
-warnings; the
+warnings or a sentence's space mid-sentence; the
 Debian package holds just what an install writes, and lintian, pedantic
 and with its notes for information, says nothing of it that isn't kept;
 the DOS package, when the DOS programs are built,
@@ -142,6 +142,10 @@ class Install(unittest.TestCase):
             with self.subTest(page):
                 self.assertEqual(run("groff", "-ww", "-z", "-man", path).stderr, b"")
                 self.assertEqual(run("mandoc", "-Tlint", path).stdout, b"")
+                # Each paragraph on one line: a sentence's end is two
+                # blanks, and one mistaken for it sits mid-sentence.
+                text = run("groff", "-man", "-Tutf8", "-rLL=5000n", "-P-cbou", path).stdout
+                self.assertEqual(re.findall(rb"\S+[.!?]  +[a-z]\S*", text), [])
 
 
 def zip_names():
