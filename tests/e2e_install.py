@@ -4,13 +4,13 @@ man pages and documents under bin/ and share/ and nothing else, whatever
 the build was configured with; each file that names the version names the
 project's, and the release date is that of the changelog's first entry,
 which names the project's version too; the man pages render without
-warnings or a sentence's space mid-sentence; the
-Debian package holds just what an install writes, and lintian, pedantic
-and with its notes for information, says nothing of it that isn't kept;
-the DOS package, when the DOS programs are built,
-is a FreeDOS package in 8.3 names whose programs run from it under DOSBox;
-the Windows ZIP, when the Windows programs are built, holds them and their
-documents in Windows text, and they run from it under wine.
+warnings, and without a sentence's space in mid-sentence; the Debian
+package holds just what an install writes, and lintian, pedantic and with
+its notes for information, says nothing of it but the tags kept; the DOS
+package, when the DOS programs are built, is a FreeDOS package in 8.3
+names whose programs run from it under DOSBox; the Windows ZIP, when the
+Windows programs are built, holds them and their documents in Windows
+text, and they run from it under wine.
 
 usage: e2e_install.py BUILD_DIR SOURCE_DIR CMAKE CPACK VERSION dos|no-dos windows|no-windows
                      hardened|not-hardened
