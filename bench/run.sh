@@ -32,7 +32,10 @@ missing=()
 command -v python3 >/dev/null || missing+=(python3)
 command -v g++ >/dev/null || missing+=(g++)
 if ((${#missing[@]})); then
-	apt-get update && apt-get install -y "${missing[@]}"
+	as_root=()
+	((EUID == 0)) || as_root=(sudo)
+	"${as_root[@]}" apt-get update
+	"${as_root[@]}" apt-get install -y "${missing[@]}"
 fi
 
 # A build of its own, which no option of another build reaches.
@@ -143,6 +146,9 @@ print("|---" * (len(names) + 1) + "|")
 for label, cell in rows:
     print("| %s | %s |" % (label, " | ".join(cell(n) for n in names)))
 print()
-print("Peak RSS of wordlint on a list of 1 MB: %s KiB; on one of %.1f GB: %s KiB." % (
-    small_kib, huge_size / 1e9, huge_kib))
+def size_text(size):
+    return "%.1f GB" % (size / 1e9) if size >= 1e9 else "%d MB" % (size / 1e6)
+
+print("Peak RSS of wordlint on a list of 1 MB: %s KiB; on one of %s: %s KiB." % (
+    small_kib, size_text(huge_size), huge_kib))
 PYTHON

@@ -1,6 +1,13 @@
 # Read by CPack for each generator: the Debian package holds the host
 # programs, their man pages and documents; the ZIPs are the FreeDOS
 # package and the Windows one, of those that the build makes.
+#
+# Every file in them is dated the release date, unless the environment
+# gives a SOURCE_DATE_EPOCH of its own, so that two builds of one version
+# make the same packages, byte for byte.
+if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  set(ENV{SOURCE_DATE_EPOCH} ${CPACK_WORDTOOLS_SOURCE_DATE_EPOCH})
+endif()
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_COMPONENTS_ALL host)
 elseif(CPACK_GENERATOR STREQUAL "ZIP")

@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """Installing and packaging: an install writes the host programs, their
 man pages and documents under bin/ and share/ and nothing else, whatever
-the build was configured with; the man pages render without warnings; the
-Debian package holds just what an install writes and lintian finds no
-error or warning in it; the DOS package, when the DOS programs are built,
-is a FreeDOS package in 8.3 names whose programs run from it under DOSBox;
-the Windows ZIP, when the Windows programs are built, holds them and their
-documents in Windows text, and they run from it under wine.
+the build was configured with; each file that names the version names the
+project's, and the release date is that of the changelog's first entry,
+which names the project's version too; the man pages render without
+warnings, and without a sentence's space in mid-sentence; the Debian
+package holds just what an install writes, and lintian, pedantic and with
+its notes for information, says nothing of it but the tags kept; the DOS
+package, when the DOS programs are built, is a FreeDOS package in 8.3
+names whose programs run from it under DOSBox; the Windows ZIP, when the
+Windows programs are built, holds them and their documents in Windows
+text, and they run from it under wine.
 
 usage: e2e_install.py BUILD_DIR SOURCE_DIR CMAKE CPACK VERSION dos|no-dos windows|no-windows
+                     hardened|not-hardened
 """
+import email.utils
 import gzip
 import io
 import os
@@ -17,6 +23,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
 import unittest
 import zipfile
@@ -24,7 +31,7 @@ import zipfile
 import e2e_dos
 import e2e_windows
 
-BUILD, SOURCE, CMAKE, CPACK, VERSION, DOS, WINDOWS = (None,) * 7  # set from the command line
+BUILD, SOURCE, CMAKE, CPACK, VERSION, DOS, WINDOWS, HARDENING = (None,) * 8  # from the command line
 
 MAN_PAGES = ["wordlint.1", "charorder.1"]
 INSTALLED = ["bin/charorder", "bin/wordlint",
@@ -38,6 +45,19 @@ WINDOWS_PACKAGE = ["LICENSE.TXT", "README.TXT", "charorder.exe", "wordlint.exe"]
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
               "Maintained-by", "Platforms", "Copying-policy"]
 SHORT_NAME = re.compile(r"[A-Z0-9_~-]{1,8}(\.[A-Z0-9_~-]{1,3})?")
+
+# What lintian --pedantic --display-info may say of the Debian package: the
+# tags kept, each with its reason. None is kept: built with Debian's flags,
+# as a distribution builds it (and tests/run_all.sh its first build), the
+# package draws no tag at all.
+KEPT_TAGS = {}
+# A build not given Debian's hardening flags, as a developer's own, draws
+# the tags of those flags; they are expected there and nowhere else.
+UNHARDENED_TAGS = {
+    "hardening-no-bindnow": "linked without -z now, which Debian's LDFLAGS add",
+    "hardening-no-fortify-functions": "built without _FORTIFY_SOURCE, which Debian's CPPFLAGS define",
+}
+LINTIAN_TAG = re.compile(r"[A-Z]: wordtools(?: [a-z]+)?: ([a-z0-9.+-]+)")
 
 
 def run(*command, **how):
@@ -59,6 +79,27 @@ def is_dos_text(data):
     return data.endswith(b"\r\n") and data.count(b"\n") == data.count(b"\r\n")
 
 
+def top_entry(changelog):
+    """The version and the date that the first entry of a Debian changelog gives."""
+    version = re.match(r"wordtools \(([^)]+)\) ", changelog).group(1)
+    signature = re.search(r"^ -- [^<]+ <[^>]+>  (.+)$", changelog, re.MULTILINE).group(1)
+    return version, email.utils.parsedate_to_datetime(signature)
+
+
+def release_date():
+    """The date of the release: that of the changelog's first entry."""
+    with open(os.path.join(SOURCE, "packaging", "changelog")) as f:
+        return top_entry(f.read())[1]
+
+
+def man_page(page):
+    """A man page as the build makes it from its source in man/."""
+    with open(os.path.join(SOURCE, "man", page + ".in"), "rb") as f:
+        source = f.read()
+    return source.replace(b"@PROJECT_VERSION@", VERSION.encode()).replace(
+        b"@WORDTOOLS_RELEASE_DATE@", release_date().date().isoformat().encode())
+
+
 class Install(unittest.TestCase):
     def test_installed_tree(self):
         with tempfile.TemporaryDirectory() as prefix:
@@ -74,10 +115,15 @@ class Install(unittest.TestCase):
             self.assertEqual(charorder.stdout, b"Baaann\n")
             for page in MAN_PAGES:
                 with gzip.open(os.path.join(prefix, "share", "man", "man1", page + ".gz")) as f:
-                    with open(os.path.join(SOURCE, "man", page), "rb") as source:
-                        self.assertEqual(f.read(), source.read())
-            with open(os.path.join(prefix, "share", "doc", "wordtools", "copyright")) as f:
+                    self.assertEqual(f.read(), man_page(page))
+            documents = os.path.join(prefix, "share", "doc", "wordtools")
+            with gzip.open(os.path.join(documents, "changelog.gz"), "rt") as f:
+                changelog = f.read()
+            with open(os.path.join(documents, "copyright")) as f:
                 copyright = f.read()
+        # A new version needs an entry of its own at the changelog's top.
+        self.assertEqual(top_entry(changelog)[0], VERSION,
+                         "the changelog's first entry is not of this version")
         # Debian's machine-readable form: the licence's terms as the
         # continuation lines of its License field.
         header, files = copyright.split("\n\n")
@@ -92,10 +138,14 @@ class Install(unittest.TestCase):
     @unittest.skipUnless(shutil.which("groff") and shutil.which("mandoc"), "groff and mandoc")
     def test_man_pages_render_without_warnings(self):
         for page in MAN_PAGES:
-            path = os.path.join(SOURCE, "man", page)
+            path = os.path.join(BUILD, "man", page)
             with self.subTest(page):
                 self.assertEqual(run("groff", "-ww", "-z", "-man", path).stderr, b"")
                 self.assertEqual(run("mandoc", "-Tlint", path).stdout, b"")
+                # Each paragraph on one line: a sentence's end is two
+                # blanks, and one mistaken for it sits mid-sentence.
+                text = run("groff", "-man", "-Tutf8", "-rLL=5000n", "-P-cbou", path).stdout
+                self.assertEqual(re.findall(rb"\S+[.!?]  +[a-z]\S*", text), [])
 
 
 def zip_names():
@@ -125,11 +175,19 @@ class Packages(unittest.TestCase):
             files = sorted(line.split()[-1] for line in listing.splitlines()
                            if not line.endswith("/"))
             self.assertEqual(files, ["./usr/" + name for name in INSTALLED])
+            self.assertEqual(run("dpkg-deb", "-f", package, "Version").stdout.decode(),
+                             VERSION + "\n")
+            # Dated the release date, unless the environment says otherwise.
+            date = int(os.environ.get("SOURCE_DATE_EPOCH") or release_date().timestamp())
+            data = run("dpkg-deb", "--fsys-tarfile", package).stdout
+            with tarfile.open(fileobj=io.BytesIO(data)) as tar:
+                self.assertEqual({member.mtime for member in tar}, {date})
             self.assertIsNotNone(shutil.which("lintian"), "lintian is not installed")
-            lintian = subprocess.run(["lintian", package], capture_output=True, timeout=300)
-        found = [line for line in lintian.stdout.decode().splitlines()
-                 if line.startswith(("E:", "W:"))]
-        self.assertEqual(found, [])
+            lintian = subprocess.run(["lintian", "--pedantic", "--display-info", package],
+                                     capture_output=True, timeout=300)
+        allowed = dict(KEPT_TAGS, **(UNHARDENED_TAGS if HARDENING == "not-hardened" else {}))
+        said = [(line, LINTIAN_TAG.match(line)) for line in lintian.stdout.decode().splitlines()]
+        self.assertEqual([line for line, tag in said if not tag or tag[1] not in allowed], [])
         self.assertEqual(lintian.returncode, 0, lintian.stderr.decode())
 
     def test_dos_package(self):
@@ -151,6 +209,7 @@ class Packages(unittest.TestCase):
                     texts[name] = f.read()
                 self.assertTrue(is_dos_text(texts[name]), name)
             self.check_entry(texts["APPINFO/WORDTOOL.LSM"].decode("ascii"))
+            self.assertIn(b"WORDTOOLS %s FOR DOS" % VERSION.encode(), texts["DOC/WORDTOOL/README.TXT"])
             with open(os.path.join(SOURCE, "LICENSE"), "rb") as f:
                 self.assertEqual(texts["DOC/WORDTOOL/LICENSE.TXT"], f.read().replace(b"\n", b"\r\n"))
             self.check_sources(os.path.join(tree, "SOURCE", "WORDTOOL", "SOURCES.ZIP"))
@@ -203,7 +262,7 @@ class Packages(unittest.TestCase):
         values = {name: value.strip() for name, value in fields}
         self.assertTrue(all(values.values()), values)
         self.assertEqual(values["Version"], VERSION)
-        self.assertRegex(values["Entered-date"], r"^\d{4}-\d\d-\d\d$")
+        self.assertEqual(values["Entered-date"], release_date().date().isoformat())
         self.assertEqual((values["Platforms"], values["Copying-policy"]), ("DOS", "MIT"))
 
     def check_sources(self, path):
@@ -222,6 +281,6 @@ class Packages(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BUILD, SOURCE, CMAKE, CPACK, VERSION, DOS, WINDOWS = sys.argv[1:8]
-    del sys.argv[1:8]
+    BUILD, SOURCE, CMAKE, CPACK, VERSION, DOS, WINDOWS, HARDENING = sys.argv[1:9]
+    del sys.argv[1:9]
     unittest.main(verbosity=2)

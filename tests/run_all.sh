@@ -3,11 +3,13 @@
 # runs every test:
 #   1. the release build with the DOS programs, whose tests run under
 #      DOSBox, the Windows programs, whose tests run under wine, and the
-#      packages, checked with lintian. It is configured as a distribution's
-#      package build would be, with Debian's build flags and
-#      -fcf-protection, on the command line and in the environment: the
-#      DOS and Windows programs, built with flags of their own, must not
-#      get them;
+#      packages, checked with lintian, built twice more to see that they
+#      repeat. It is configured as a distribution's package build would
+#      be, with all of Debian's build flags (its hardening in full, and
+#      CPPFLAGS with the compiler's flags, since CMake takes none of its
+#      own) and -fcf-protection, on the command line and in the
+#      environment: the DOS and Windows programs, built with flags of
+#      their own, must not get them;
 #   2. the host's tests built with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the host's tests under valgrind's memcheck;
 #   4. a short run of each fuzz target, so that one that no longer builds or
@@ -32,7 +34,8 @@ if ((${#missing[@]})); then
 	"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi
 
-cxxflags="$(dpkg-buildflags --get CXXFLAGS) -fcf-protection"
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) -fcf-protection"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_DOS=ON \
 	-DBUILD_WINDOWS=ON -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
