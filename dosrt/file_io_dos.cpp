@@ -28,7 +28,7 @@ uint32_t left_to_read;
 
 // Moves the file's position to offset 0 from where `from` says; gives
 // the new position, or no_end.
-uint32_t seek_file(dos_word handle, unsigned from)
+[[gnu::noinline]] uint32_t seek_file(dos_word handle, unsigned from)
 {
 	dos_registers r = {dos_ax(dos_seek, from), handle, 0, 0};
 	return call_dos(r) ? static_cast<uint32_t>(r.dx) << 16 | static_cast<uint16_t>(r.ax) : no_end;
@@ -36,7 +36,8 @@ uint32_t seek_file(dos_word handle, unsigned from)
 
 bool output_failed;  // by a write_output, for close_output to tell
 
-bool write_all(dos_word handle, const char *text, size_t length)
+// Writes all of text[0, length) to the handle.
+[[gnu::noinline]] bool write_all(dos_word handle, const char *text, size_t length)
 {
 	while (length > 0) {
 		size_t chunk = length < transfer_max ? length : transfer_max;

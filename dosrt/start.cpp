@@ -120,18 +120,21 @@ char program_name[] = "";
 }  // namespace
 
 // What the program's block holds past the stack, up to the end of the
-// segment, which is all that the program can reach. Offset 2 of the program
-// segment prefix holds the segment just past the block.
+// segment, which is all that the program can reach: 16-bit arithmetic,
+// where the end of the segment is 0. Offset 2 of the program segment
+// prefix holds the segment just past the block, which the start-up has
+// checked holds the stack.
 size_t spare_memory(char **start)
 {
-	constexpr uint32_t segment_bytes = 0x10000;
+	constexpr dos_word segment_paragraphs = 0x1000;
 	dos_word segment;
 	asm("movw %%cs, %0" : "=r"(segment));
 	dos_word block_end_segment;
 	__builtin_memcpy(&block_end_segment, program_segment_prefix + 2, sizeof block_end_segment);
-	uint32_t block_end = static_cast<uint32_t>(static_cast<dos_word>(block_end_segment - segment)) * 16;
+	dos_word paragraphs = block_end_segment - segment;
+	dos_word end = paragraphs >= segment_paragraphs ? 0 : paragraphs * 16;
 	*start = stack_top;
-	return (block_end < segment_bytes ? block_end : segment_bytes) - dos_offset(stack_top);
+	return static_cast<dos_word>(end - dos_offset(stack_top));
 }
 
 extern "C" [[noreturn]] void start_program()

@@ -170,11 +170,11 @@ size_t drop_carriage_returns(char *text, size_t length)
 }
 
 // Where in the buffer the text left is best moved: to the front; or, in a
-// buffer of pages, so that the fresh text after it begins a cache line,
-// where the host copies it faster.
+// buffer of pages read for a block path, so that the fresh text after it
+// begins a cache line, where the host copies it faster.
 size_t place_of_text_left(const text_file *file, size_t left)
 {
-	if (file->room - left < 2 * file_page)
+	if (scan_takes_bytes_as_read(file->path) || file->room - left < 2 * file_page)
 		return 0;
 	return -reinterpret_cast<uintptr_t>(file->buffer + left) % cache_line;
 }

@@ -79,7 +79,7 @@ enum class taking { one_by_one, unix_text, dos_text };
 // that the next read may go on; where the copies go, or the piece found.
 struct portable_walk {
 	char *at, *run_end;
-	bool last;  // the run ends the text
+	const char *goes_on_at;  // the run's end, where it isn't the text's: else null
 	char *out;
 	const char *last_out;  // the last place to copy a piece to
 	const char *piece;
@@ -116,7 +116,7 @@ template <taking how>
 				// The end of the run, where the piece begun goes on in the
 				// next unless the text ends there; or a Ctrl-Z before, which
 				// ends it.
-				if (p == walk.run_end && !walk.last)
+				if (p == walk.goes_on_at)
 					p = stop - limit;
 				walk.at = walk.run_end = p;
 				return;
@@ -144,7 +144,7 @@ template <taking how>
 			} else if (classes[static_cast<unsigned char>(*p)] == end_mark_byte) {
 				// Handed out once the text ends there; else left for the
 				// next run, as a good piece would be.
-				end = p == walk.run_end && !walk.last ? nullptr : p;
+				end = p == walk.goes_on_at ? nullptr : p;
 				own_line_end = 0;
 			} else if (p[1] == line_feed) {  // a carriage return
 				*p = line_feed;  // the piece as read ends in its line feed
@@ -190,8 +190,11 @@ template <taking how>
 
 portable_walk walk_of(const piece_scan *scan)
 {
-	return {scan->text + scan->at, scan->text + scan->length, scan->last, nullptr, nullptr,
-	        nullptr, 0};
+	portable_walk walk;
+	walk.at = scan->text + scan->at;
+	walk.run_end = scan->text + scan->length;
+	walk.goes_on_at = scan->last ? nullptr : walk.run_end;
+	return walk;
 }
 
 // Keeps where the walk stopped, and tells the reader where the run ended
@@ -217,6 +220,7 @@ bool next_portable_piece(piece_scan *scan, const char **piece, size_t *length)
 	if (scan_finished(scan))
 		return false;
 	portable_walk walk = walk_of(scan);
+	walk.piece = nullptr;
 	walk_pieces<taking::one_by_one>(scan->classes->of, scan->limit, walk);
 	keep_walk(scan, walk);
 	*piece = walk.piece;
@@ -227,12 +231,12 @@ bool next_portable_piece(piece_scan *scan, const char **piece, size_t *length)
 template <taking how>
 char *copy_portable_pieces(piece_scan *scan, char *out, char *out_end)
 {
-	size_t room = block_output_room(scan->limit);
-	if (static_cast<size_t>(out_end - out) < room || scan_finished(scan))
+	const char *last_out = out_end - block_output_room(scan->limit);
+	if (out > last_out || scan_finished(scan))
 		return out;
 	portable_walk walk = walk_of(scan);
 	walk.out = out;
-	walk.last_out = out_end - room;
+	walk.last_out = last_out;
 	unsigned char classes[256];
 	memcpy(classes, scan->classes->of, sizeof classes);
 	walk_pieces<how>(classes, scan->limit, walk);

@@ -27,12 +27,13 @@ static_assert(piece_limit > 0 && piece_limit < text_room, "a buffer holds pieces
 // the report with them. Elsewhere a line ends in a line feed, which the C
 // runtime's text mode writes as CR LF on Windows.
 #ifdef DOS_TARGET
-constexpr char line_end[] = "\r\n", heading_end[] = ":\r\n";
+#define LINE_END "\r\n"
 constexpr line_ends report_line_ends = line_ends::dos_text;
 #else
-constexpr char line_end[] = "\n", heading_end[] = ":\n";
+#define LINE_END "\n"
 constexpr line_ends report_line_ends = line_ends::unix_text;
 #endif
+constexpr char line_end[] = LINE_END;
 constexpr size_t line_end_length = sizeof line_end - 1;
 
 // The bad pieces, gathered to be written in blocks: on the host, as large
@@ -91,11 +92,11 @@ bool write_text(const char *text)
 	return write_output(text, strlen(text));
 }
 
-// Tells of a failure on standard error, a line of its own.
+// Tells of a failure on standard error: a line of its own, line end
+// included.
 void tell_failure(const char *message)
 {
 	write_error(message, strlen(message));
-	write_error(line_end, line_end_length);
 }
 
 // Closes standard output, whose close may be the first to report a full
@@ -105,14 +106,15 @@ bool finish_output()
 {
 	if (close_output())
 		return true;
-	tell_failure("Cannot write output!");
+	tell_failure("Cannot write output!" LINE_END);
 	return false;
 }
 
-// Writes what the report holds in whole blocks, and keeps the rest.
+// Writes what the report holds in whole blocks, and keeps the rest. A
+// block's size is a power of two.
 bool write_report(report *out)
 {
-	size_t length = out->used / out->block * out->block;
+	size_t length = out->used & ~(out->block - 1);
 	if (!write_output(out->text, length))
 		return false;
 	out->used -= length;
@@ -219,13 +221,13 @@ int main(int argc, char *argv[])
 	// A report appended to its own word file would be read again, and
 	// again: the file would grow without end.
 	if (file_is_output(name)) {
-		tell_failure("Wordfile is the output!");
+		tell_failure("Wordfile is the output!" LINE_END);
 		return status_cannot_open;
 	}
 	// A write that fails, here as anywhere, is told when the output is
 	// closed.
 	write_text("The following words test bad in the file ");
 	write_text(name);
-	write_text(heading_end);
+	write_text(":" LINE_END);
 	return check_word_file(name);
 }
