@@ -112,8 +112,7 @@ bool write_output(const char *text, size_t length)
 
 bool close_output()
 {
-	dos_registers r = {dos_ax(dos_close), standard_output, 0, 0};
-	return call_dos(r) && !output_failed;
+	return file_close(standard_output) == 0 && !output_failed;
 }
 
 void write_error(const char *text, size_t length)

@@ -231,7 +231,7 @@ size_t last_line_start(const char *text, size_t length)
 // that line. For the portable path, all of it, once more has come behind
 // what the last scan left: that scan finds the pieces' ends itself, and
 // where the run ends in a piece begun, it leaves that piece for the next.
-size_t run_length(const text_file *file)
+size_t run_length(const text_file *file, size_t limit)
 {
 	size_t left = file->end - file->start;
 	if (scan_takes_bytes_as_read(file->path))
@@ -239,23 +239,19 @@ size_t run_length(const text_file *file)
 	if (file->at_end)
 		return left;
 	size_t line = last_line_start(file->buffer + file->start, left);
-	return line + (left - line) / file->limit * file->limit;
+	return line + (left - line) / limit * limit;
 }
 
 }  // namespace
 
-bool open_text_file(text_file *file, const char *name, size_t limit, const byte_classes *classes,
-                    char *buffer, size_t room, scan_path path)
+bool open_text_file(text_file *file, const char *name, char *buffer, size_t room, scan_path path)
 {
-	assert(limit > 0 && limit < room);
 	// The block paths read whole blocks past the text, and those bytes
 	// they mask off are still best defined.
 	if (!scan_takes_bytes_as_read(path))
 		memset(buffer, 0, room + scan_padding);
 	file->handle = file_open_read(name);
 	file->at_end = false;
-	file->limit = limit;
-	file->classes = classes;
 	file->path = path;
 	file->buffer = buffer;
 	file->room = room;
@@ -266,10 +262,11 @@ bool open_text_file(text_file *file, const char *name, size_t limit, const byte_
 	return file->handle >= 0;
 }
 
-int read_pieces(text_file *file, piece_scan *scan)
+int read_pieces(text_file *file, const piece_rule &rule, piece_scan *scan)
 {
+	assert(rule.limit > 0 && rule.limit < file->room);
 	for (;;) {
-		size_t length = run_length(file);
+		size_t length = run_length(file, rule.limit);
 		if (length > 0) {
 			char *run = file->buffer + file->start;
 			file->start += length;
@@ -279,7 +276,7 @@ int read_pieces(text_file *file, piece_scan *scan)
 			// where it ends.
 			if (scan_takes_bytes_as_read(file->path))
 				run[length] = end_of_file_mark;
-			start_piece_scan(scan, file, run, length);
+			start_piece_scan(scan, rule, file, run, length);
 			return 1;
 		}
 		if (file->at_end)

@@ -69,6 +69,17 @@ constexpr byte_classes classify_bytes(unsigned char first, unsigned char last)
 	return classes;
 }
 
+// How a text is cut, and what a scan looks for in it: pieces of at most
+// `limit` bytes, and the bytes outside the words in them. The reader and
+// the scan take it at each call rather than keep it: a program's rule is a
+// constant, and where the compiler sees it as one, the portable path's
+// loops find the table at an address and the limit in their instructions,
+// and keep the registers for the text.
+struct piece_rule {
+	size_t limit;
+	byte_classes classes;
+};
+
 // The scan has a path for each kind of processor. The portable one, what
 // the DOS build runs, takes the text a piece at a time, one byte after
 // another, and applies the rules of DOS text itself as it goes: the
@@ -88,8 +99,6 @@ scan_path fastest_scan_path();
 struct text_file {
 	int handle;
 	bool at_end;        // end of file or Ctrl-Z reached: no more reads
-	size_t limit;       // the most bytes a piece holds
-	const byte_classes *classes;
 	scan_path path;
 	char *buffer;
 	size_t room;        // for text, in front of the padding
@@ -98,27 +107,24 @@ struct text_file {
 	bool scanned;       // the text in hand has been handed out since the last read
 };
 
-// Opens the named file, to be cut into pieces of at most limit bytes and
-// scanned for bytes outside the words of classes along the path, with
-// buffer[0, room + scan_padding) as its reading buffer. limit must be
-// above 0 and below room: a line that fills the buffer is cut into whole
-// pieces. Gives false when the file can't be opened.
-bool open_text_file(text_file *file, const char *name, size_t limit, const byte_classes *classes,
-                    char *buffer, size_t room, scan_path path = fastest_scan_path());
+// Opens the named file, to be scanned along the path, with
+// buffer[0, room + scan_padding) as its reading buffer. Gives false when
+// the file can't be opened.
+bool open_text_file(text_file *file, const char *name, char *buffer, size_t room,
+                    scan_path path = fastest_scan_path());
 
 template <size_t room>
-bool open_text_file(text_file *file, const char *name, size_t limit, const byte_classes *classes,
-                    text_buffer<room> *buffer, scan_path path = fastest_scan_path())
+bool open_text_file(text_file *file, const char *name, text_buffer<room> *buffer,
+                    scan_path path = fastest_scan_path())
 {
-	return open_text_file(file, name, limit, classes, buffer->bytes, room, path);
+	return open_text_file(file, name, buffer->bytes, room, path);
 }
 
 // The scan of one run: it finds the pieces that hold a byte outside the
 // words other than their line feed.
 struct piece_scan {
 	char *text;
-	size_t length, limit;
-	const byte_classes *classes;
+	size_t length;
 	scan_path path;
 	text_file *file;        // told where the portable path's run ends
 	bool last;              // the run ends the text
@@ -132,7 +138,9 @@ struct piece_scan {
 };
 
 // Hands out the next run of text, from where the last run ended, and
-// starts a scan of it. Gives 1, 0 at the end of the text, or -1 on a read
+// starts a scan of it for the rule, which is the same at each call on a
+// file. Its limit must be above 0 and below the buffer's room: a line that
+// fills the buffer is cut into whole pieces. Gives 1, 0 at the end of the text, or -1 on a read
 // error, which drops the piece it interrupted. The run stays valid until
 // the next call, which must come after its scan, if at all. A block path's
 // run holds whole pieces. The portable path's holds the bytes as read; its
@@ -140,14 +148,16 @@ struct piece_scan {
 // piece that the next read may go on, which the next run begins with. A
 // Ctrl-Z stands after the run, where the portable path's loops stop; the
 // text before it is the scan's to change.
-int read_pieces(text_file *file, piece_scan *scan);
+int read_pieces(text_file *file, const piece_rule &rule, piece_scan *scan);
 
 // Gives 0, or -1 when the close fails.
 int close_text_file(text_file *file);
 
 // Gives true and the next piece holding a byte outside the words, or false
-// when the run holds no more.
-bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length);
+// when the run holds no more. Every call on a scan gives it the rule that
+// started it.
+bool next_piece_outside(piece_scan *scan, const piece_rule &rule, const char **piece,
+                        size_t *length);
 
 // How a copy ends each piece: with a line feed, or as DOS text, where the
 // piece's own line feed and the one after it go out as CR LF each, so
@@ -169,7 +179,7 @@ constexpr size_t block_output_room(size_t limit)
 // bytes; gives the end of what it wrote. It may write past that end, never
 // past out_end. The pieces next_piece_outside handed out are not copied
 // again.
-char *copy_pieces_outside(piece_scan *scan, char *out, char *out_end,
+char *copy_pieces_outside(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
                           line_ends ends = line_ends::unix_text);
 
 // Whether the scan has handed out or copied every piece of its run.

@@ -211,17 +211,18 @@ void keep_walk(piece_scan *scan, const portable_walk &walk)
 	}
 }
 
-void start_portable(piece_scan *)
+void start_portable(piece_scan *, const piece_rule &)
 {
 }
 
-bool next_portable_piece(piece_scan *scan, const char **piece, size_t *length)
+bool next_portable_piece(piece_scan *scan, const piece_rule &rule, const char **piece,
+                         size_t *length)
 {
 	if (scan_finished(scan))
 		return false;
 	portable_walk walk = walk_of(scan);
 	walk.piece = nullptr;
-	walk_pieces<taking::one_by_one>(scan->classes->of, scan->limit, walk);
+	walk_pieces<taking::one_by_one>(rule.classes.of, rule.limit, walk);
 	keep_walk(scan, walk);
 	*piece = walk.piece;
 	*length = walk.length;
@@ -229,17 +230,15 @@ bool next_portable_piece(piece_scan *scan, const char **piece, size_t *length)
 }
 
 template <taking how>
-char *copy_portable_pieces(piece_scan *scan, char *out, char *out_end)
+char *copy_portable_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
 {
-	const char *last_out = out_end - block_output_room(scan->limit);
+	const char *last_out = out_end - block_output_room(rule.limit);
 	if (out > last_out || scan_finished(scan))
 		return out;
 	portable_walk walk = walk_of(scan);
 	walk.out = out;
 	walk.last_out = last_out;
-	unsigned char classes[256];
-	memcpy(classes, scan->classes->of, sizeof classes);
-	walk_pieces<how>(classes, scan->limit, walk);
+	walk_pieces<how>(rule.classes.of, rule.limit, walk);
 	keep_walk(scan, walk);
 	return walk.out;
 }
@@ -334,31 +333,32 @@ scan_path fastest_scan_path()
 	return scan_path::portable;
 }
 
-void start_piece_scan(piece_scan *scan, text_file *file, char *run, size_t length)
+void start_piece_scan(piece_scan *scan, const piece_rule &rule, text_file *file, char *run,
+                      size_t length)
 {
 	scan->text = run;
 	scan->length = length;
-	scan->limit = file->limit;
-	scan->classes = file->classes;
 	scan->path = file->path;
 	scan->file = file;
 	scan->last = file->at_end;
 	scan->at = 0;
-	kernel_for(scan->path)->start(scan);
+	kernel_for(scan->path)->start(scan, rule);
 }
 
-bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length)
+bool next_piece_outside(piece_scan *scan, const piece_rule &rule, const char **piece,
+                        size_t *length)
 {
-	return kernel_for(scan->path)->next_piece(scan, piece, length);
+	return kernel_for(scan->path)->next_piece(scan, rule, piece, length);
 }
 
-char *copy_pieces_outside(piece_scan *scan, char *out, char *out_end, line_ends ends)
+char *copy_pieces_outside(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
+                          line_ends ends)
 {
 	if (ends == line_ends::dos_text) {
 		assert(scan->path == scan_path::portable);
-		return copy_portable_pieces<taking::dos_text>(scan, out, out_end);
+		return copy_portable_pieces<taking::dos_text>(scan, rule, out, out_end);
 	}
-	return kernel_for(scan->path)->copy_pieces(scan, out, out_end);
+	return kernel_for(scan->path)->copy_pieces(scan, rule, out, out_end);
 }
 
 bool scan_finished(const piece_scan *scan)

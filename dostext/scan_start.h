@@ -21,7 +21,8 @@ inline bool scan_takes_bytes_as_read(scan_path path)
 }
 
 // Starts a scan of run[0, length), which read_pieces hands out of file.
-void start_piece_scan(piece_scan *scan, text_file *file, char *run, size_t length);
+void start_piece_scan(piece_scan *scan, const piece_rule &rule, text_file *file, char *run,
+                      size_t length);
 
 // The portable path's scan of the last run, which was not the text's last,
 // ended in a piece begun there: the next run begins with that piece.

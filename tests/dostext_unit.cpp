@@ -97,20 +97,20 @@ std::vector<taking> ways_to_take(scan_path path)
 // The pieces the scan finds in the run it has in hand, each followed by a
 // line feed. A copy in DOS text must hold them with CR LF for a line
 // feed: a piece holds no carriage return.
-std::string scan_run(piece_scan *scan, taking how)
+std::string scan_run(piece_scan *scan, const piece_rule &rule, taking how)
 {
 	std::string report;
 	if (how == taking::one_by_one) {
 		const char *piece;
 		size_t length;
-		while (next_piece_outside(scan, &piece, &length))
+		while (next_piece_outside(scan, rule, &piece, &length))
 			report.append(piece, length) += "\n";
 		return report;
 	}
 	line_ends ends = how == taking::copied ? line_ends::unix_text : line_ends::dos_text;
-	std::vector<char> room(block_output_room(scan->limit) + 7);
+	std::vector<char> room(block_output_room(rule.limit) + 7);
 	while (!scan_finished(scan)) {
-		char *end = copy_pieces_outside(scan, room.data(), room.data() + room.size(), ends);
+		char *end = copy_pieces_outside(scan, rule, room.data(), room.data() + room.size(), ends);
 		report.append(room.data(), end);
 	}
 	if (how == taking::copied_as_dos_text) {
@@ -136,17 +136,17 @@ reading read_file(const char *path, size_t limit, size_t room, unsigned char fir
                   taking how = taking::copied)
 {
 	std::vector<char> buffer(room + scan_padding);
-	const byte_classes classes = classify_bytes(first, last);
+	const piece_rule rule = {limit, classify_bytes(first, last)};
 	text_file file;
-	EXPECT_TRUE(open_text_file(&file, path, limit, &classes, buffer.data(), room, scan_path));
+	EXPECT_TRUE(open_text_file(&file, path, buffer.data(), room, scan_path));
 	reading r{"", "", false};
 	piece_scan scan;
 	int result;
-	while ((result = read_pieces(&file, &scan)) > 0) {
+	while ((result = read_pieces(&file, rule, &scan)) > 0) {
 		EXPECT_GT(scan.length, 0u);
 		if (scan_path != scan_path::portable)
 			r.text.append(scan.text, scan.length);
-		r.report += scan_run(&scan, how);
+		r.report += scan_run(&scan, rule, how);
 	}
 	r.failed = result < 0;
 	EXPECT_EQ(close_text_file(&file), 0);
@@ -309,22 +309,26 @@ TEST(TextFileOpen, MissingFileAndDirectoryFail)
 {
 	text_buffer<smallest_room> buffer;
 	text_file file;
-	EXPECT_FALSE(open_text_file(&file, "/nonexistent/word.lst", 59, &word_classes, &buffer));
-	EXPECT_FALSE(open_text_file(&file, "/tmp", 59, &word_classes, &buffer));
+	EXPECT_FALSE(open_text_file(&file, "/nonexistent/word.lst", &buffer));
+	EXPECT_FALSE(open_text_file(&file, "/tmp", &buffer));
 }
 
 // A limit the room can't hold would make a full buffer look like the end
 // of the file; a limit of 0 would cut no piece.
-TEST(TextFileOpen, LimitMustFitTheRoom)
+TEST(TextFileRead, LimitMustFitTheRoom)
 {
 #ifdef NDEBUG
 	GTEST_SKIP() << "assertions are off";
 #else
 	text_buffer<smallest_room> buffer;
 	text_file file;
-	for (size_t limit : {size_t{0}, smallest_room, smallest_room + 1})
-		EXPECT_DEATH(open_text_file(&file, "/dev/null", limit, &word_classes, &buffer), "limit")
-			<< limit;
+	piece_scan scan;
+	for (size_t limit : {size_t{0}, smallest_room, smallest_room + 1}) {
+		ASSERT_TRUE(open_text_file(&file, "/dev/null", &buffer));
+		const piece_rule rule = {limit, word_pieces.classes};
+		EXPECT_DEATH(read_pieces(&file, rule, &scan), "limit") << limit;
+		close_text_file(&file);
+	}
 #endif
 }
 

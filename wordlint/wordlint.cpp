@@ -154,8 +154,8 @@ bool report_run(report *out, piece_scan *scan)
 {
 	do {
 		char *start = out->text + out->used;
-		char *end = copy_pieces_outside(scan, start, out->text + out->block + report_spare,
-		                                report_line_ends);
+		char *end = copy_pieces_outside(scan, word_pieces, start,
+		                                out->text + out->block + report_spare, report_line_ends);
 #ifndef NDEBUG
 		assert_pieces_bad(start, end - start);
 #endif
@@ -182,7 +182,7 @@ int check_word_file(const char *name)
 {
 	buffers memory = program_buffers();
 	text_file file;
-	if (!open_text_file(&file, name, piece_limit, &word_classes, memory.text, memory.text_room)) {
+	if (!open_text_file(&file, name, memory.text, memory.text_room)) {
 		write_text("\a\a\aCannot open Wordfile!");
 		finish_output();
 		exit(status_cannot_open);
@@ -194,7 +194,7 @@ int check_word_file(const char *name)
 	bool written = true;
 	piece_scan scan;
 	int got = 0;
-	while (written && (got = read_pieces(&file, &scan)) > 0)
+	while (written && (got = read_pieces(&file, word_pieces, &scan)) > 0)
 		written = report_run(&out, &scan);
 	out.block = device_report_block;
 	if (written)

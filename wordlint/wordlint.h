@@ -17,10 +17,12 @@ constexpr bool is_word_byte(unsigned char c)
 	return c >= word_first && c <= word_last;
 }
 
-inline constexpr byte_classes word_classes = classify_bytes(word_first, word_last);
-
 // The most characters one read of the word file yields.
 constexpr size_t piece_limit = 59;
+
+// The pieces of a word list and the bytes of its words, a table of their
+// classes made at compile time.
+inline constexpr piece_rule word_pieces = {piece_limit, classify_bytes(word_first, word_last)};
 
 // The room for text in the reading buffer: large on the host, where it
 // sets the speed, with room to read 128 KiB besides the end of a line;

@@ -155,7 +155,7 @@ std::string bad_pieces(piece_scan *scan)
 	std::string bad;
 	const char *piece;
 	size_t piece_length;
-	while (next_piece_outside(scan, &piece, &piece_length)) {
+	while (next_piece_outside(scan, word_pieces, &piece, &piece_length)) {
 		check(piece_length > 0 && piece_length <= piece_limit);
 		check(test_word(piece, piece_length) == 0);
 		bad.append(piece, piece_length) += "\n";
@@ -171,7 +171,8 @@ std::string copied_pieces(piece_scan *scan, line_ends ends, size_t room)
 	std::vector<char> out(room);
 	std::string copy;
 	while (!scan_finished(scan))
-		copy.append(out.data(), copy_pieces_outside(scan, out.data(), out.data() + room, ends));
+		copy.append(out.data(),
+		            copy_pieces_outside(scan, word_pieces, out.data(), out.data() + room, ends));
 	if (ends == line_ends::unix_text)
 		return copy;
 	std::string unix_text;
@@ -195,11 +196,11 @@ pieces read_served(const served_file &file, size_t room, scan_path path, taking 
 	served = file;
 	std::vector<char> buffer(room + scan_padding);
 	text_file text;
-	check(open_text_file(&text, "WORD.LST", piece_limit, &word_classes, buffer.data(), room, path));
+	check(open_text_file(&text, "WORD.LST", buffer.data(), room, path));
 	pieces got;
 	piece_scan scan;
 	int result;
-	while ((result = read_pieces(&text, &scan)) > 0) {
+	while ((result = read_pieces(&text, word_pieces, &scan)) > 0) {
 		check(scan.length > 0);
 		if (path != scan_path::portable)
 			got.text.append(scan.text, scan.length);
