@@ -53,15 +53,11 @@ trap 'rm -rf "$data"' EXIT
 cd "$data"
 
 echo "Making the word lists ($megabytes MB each) ..."
-# main: the dictionary repeated; about four lines in ten are bad (capitals, apostrophes).
+# main: the dictionary repeated; about four lines in ten are bad
+# (capitals, apostrophes). The others are made from it (bench/lists.sh).
 copies=$(( (megabytes * 1000000 + $(stat -c %s "$dictionary") - 1) / $(stat -c %s "$dictionary") ))
 for ((i = 0; i < copies; i++)); do cat "$dictionary"; done > main.lst
-# crlf: the same with carriage return and line feed at every line end.
-sed 's/$/\r/' main.lst > crlf.lst
-# long: eight words a line, so most lines run past 59 characters.
-awk '{ printf "%s", $0 } NR % 8 == 0 { printf "\n" }' main.lst > long.lst
-# bad: nine lines in ten capitalized.
-awk 'NR % 10 { print toupper(substr($0, 1, 1)) substr($0, 2); next } { print }' main.lst > bad.lst
+"$bench/lists.sh" .
 head -c 1000000 main.lst > small.lst
 for ((i = 0; i < 4; i++)); do cat main.lst; done > huge.lst
 # The lists are written out before the timing, which their writing back
