@@ -29,9 +29,9 @@ extern "C" [[noreturn, gnu::used]] void start_program();
 // segment's even then. So before anything is stored the entry checks that
 // the block holds the image, .bss and the stack (memory_paragraphs, from
 // the linker script), and else ends with DOS's status for too little
-// memory; then it puts the stack above .bss, where it is known to lie in
-// the block. Offset 2 of the program segment prefix holds the segment just
-// past the block.
+// memory, its stack at the block's end; else it puts the stack above .bss.
+// Either way the calls to DOS push their return into the block. Offset 2
+// of the program segment prefix holds the segment just past the block.
 //
 // Then the processor: the bits 12 to 15 of FLAGS can't be cleared on an
 // 8086 or an 80186, and can't be set on an 80286 in real mode; a 386 can
@@ -92,6 +92,9 @@ processor_too_old:
 	movw $processor_too_old_end - processor_too_old_text, %cx
 	jmp end_at_start
 not_enough_memory:
+	movb $4, %cl  # the stack at the block's end, which DOS may not have put it at
+	shlw %cl, %dx
+	movw %dx, %sp
 	movw $0x4C08, %si  # end with status 8, too little memory
 	movw $not_enough_memory_text, %dx
 	movw $not_enough_memory_end - not_enough_memory_text, %cx

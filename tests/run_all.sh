@@ -20,8 +20,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export JOBS=${JOBS:-$(nproc)}
 
-packages=(cmake make g++ libgtest-dev python3 dosbox valgrind clang libclang-rt-14-dev
-	dpkg-dev file lintian git groff-base mandoc g++-mingw-w64-x86-64 wine wine64)
+packages=(cmake make g++ libgtest-dev python3 python3-unicorn python3-capstone dosbox valgrind
+	clang libclang-rt-14-dev dpkg-dev file lintian git groff-base mandoc g++-mingw-w64-x86-64 wine
+	wine64)
 missing=()
 for package in "${packages[@]}"; do
 	[[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
