@@ -47,10 +47,15 @@ LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Au
 SHORT_NAME = re.compile(r"[A-Z0-9_~-]{1,8}(\.[A-Z0-9_~-]{1,3})?")
 
 # What lintian --pedantic --display-info may say of the Debian package: the
-# tags kept, each with its reason. None is kept: built with Debian's flags,
-# as a distribution builds it (and tests/run_all.sh its first build), the
-# package draws no tag at all.
-KEPT_TAGS = {}
+# tags kept, each with its reason. Built with Debian's flags, as a
+# distribution builds it (and tests/run_all.sh its first build), the
+# package draws this one alone.
+KEPT_TAGS = {
+    "hardening-no-fortify-functions":
+        "wordlint's reads, writes and copies go through buffers handed to them by pointer, of"
+        " sizes the compiler can't see, so that fortify has next to no call of its to check:"
+        " lintian's heuristic finds too few",
+}
 # A build not given Debian's hardening flags, as a developer's own, draws
 # the tags of those flags; they are expected there and nowhere else.
 UNHARDENED_TAGS = {
