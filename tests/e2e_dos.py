@@ -332,7 +332,7 @@ class InTheEmulator(unittest.TestCase):
     def test_list_appended_to_itself_gets_its_report_once(self):
         name, data = SELF_LIST
         run = dos_machine.run(image("WORDLINT.COM"), b" " + name.encode(), dict([SELF_LIST]),
-                              appending_to=name, max_instructions=10 ** 8)
+                              appending_to=name, max_instructions=10 ** 7)
         # Here a write is in the file at once, so the heading, written
         # before the file is opened, is read too; DOSBox, which writes
         # later, reads the list alone.
