@@ -26,36 +26,21 @@ namespace {
 constexpr unsigned char not_word = outside_byte | line_feed_byte | carriage_return_byte | end_mark_byte;
 constexpr unsigned char piece_enders = line_feed_byte | carriage_return_byte | end_mark_byte;
 
-// Gives the first byte from p that isn't a word byte. Four bytes a turn of
-// the loop: a loop a byte would add an increment and a jump to each, and
-// most pieces are words of a few bytes. A Ctrl-Z stands after the run, so
-// the loop needs no test of where it ends.
-[[gnu::always_inline]] inline char *skip_word_bytes(const unsigned char *classes, char *p)
+// Gives the first byte from p whose class has one of the bits of stops.
+// Four bytes a turn of the loop: a loop a byte would add an increment and
+// a jump to each, and most pieces are words of a few bytes. A Ctrl-Z
+// stands after the run, so the loop needs no test of where it ends.
+template <unsigned char stops>
+[[gnu::always_inline]] inline char *skip_bytes(const unsigned char *classes, char *p)
 {
 	for (;; p += 4) {
-		if (classes[static_cast<unsigned char>(p[0])] & not_word)
+		if (classes[static_cast<unsigned char>(p[0])] & stops)
 			return p;
-		if (classes[static_cast<unsigned char>(p[1])] & not_word)
+		if (classes[static_cast<unsigned char>(p[1])] & stops)
 			return p + 1;
-		if (classes[static_cast<unsigned char>(p[2])] & not_word)
+		if (classes[static_cast<unsigned char>(p[2])] & stops)
 			return p + 2;
-		if (classes[static_cast<unsigned char>(p[3])] & not_word)
-			return p + 3;
-	}
-}
-
-// Gives the first line feed, carriage return or Ctrl-Z from p: where a
-// bad piece may end. Four bytes a turn, as skip_word_bytes.
-[[gnu::always_inline]] inline char *find_piece_ender(const unsigned char *classes, char *p)
-{
-	for (;; p += 4) {
-		if (classes[static_cast<unsigned char>(p[0])] & piece_enders)
-			return p;
-		if (classes[static_cast<unsigned char>(p[1])] & piece_enders)
-			return p + 1;
-		if (classes[static_cast<unsigned char>(p[2])] & piece_enders)
-			return p + 2;
-		if (classes[static_cast<unsigned char>(p[3])] & piece_enders)
+		if (classes[static_cast<unsigned char>(p[3])] & stops)
 			return p + 3;
 	}
 }
@@ -103,7 +88,7 @@ template <taking how>
 	char *stop = p + limit;
 	for (;;) {
 		// A good piece, as far as it goes.
-		p = skip_word_bytes(classes, p);
+		p = skip_bytes<not_word>(classes, p);
 		while (p >= stop)
 			stop += limit;
 		if (*p == line_feed) {
@@ -135,7 +120,7 @@ template <taking how>
 		char *end;
 		size_t own_line_end = 1;
 		for (;;) {
-			p = find_piece_ender(classes, p + 1);
+			p = skip_bytes<piece_enders>(classes, p + 1);  // where may it end?
 			if (p >= stop) {
 				end = p = stop;
 				own_line_end = 0;
