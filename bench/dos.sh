@@ -14,18 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dictionary=/usr/share/dict/american-english
-missing=()
-[ -r "$dictionary" ] || missing+=(wamerican)
-for package in python3-unicorn python3-capstone cmake make g++; do
-	[[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
-		missing+=("$package")
-done
-if ((${#missing[@]})); then
-	as_root=()
-	((EUID == 0)) || as_root=(sudo)
-	"${as_root[@]}" apt-get update
-	"${as_root[@]}" apt-get install -y "${missing[@]}"
-fi
+scripts/install_missing.sh wamerican python3-unicorn python3-capstone cmake make g++
 
 # A build of its own: the DOS programs and the host's wordlint, whose
 # reports the DOS one's must match.

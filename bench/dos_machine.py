@@ -283,3 +283,19 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
     return Run(dos.status, bytes(dos.written[1]), bytes(dos.written[2]), executed[0],
                dict(dos.calls), dos.bytes_read, dos.read_counts, dos.writes, highest[0],
                {name: bytes(data) for name, data in dos.files.items()})
+
+
+def least_paragraphs(image, tail=b"", files=None, refusal=b"Not enough memory!\r\n"):
+    """The smallest memory block, in paragraphs, that the program starts
+    in: with less it prints its refusal. A block of a whole segment is
+    enough for a .COM program."""
+    def starts(paragraphs):
+        return run(image, tail, files, paragraphs=paragraphs).output != refusal
+    low, high = 1, 0x1000
+    while low < high:
+        middle = (low + high) // 2
+        if starts(middle):
+            high = middle
+        else:
+            low = middle + 1
+    return low

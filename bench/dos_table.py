@@ -15,9 +15,6 @@ import tempfile
 
 import dos_machine
 
-NOT_ENOUGH_MEMORY = b"Not enough memory!\r\n"
-
-
 def dos_name(path):
     return os.path.basename(path).upper()
 
@@ -40,22 +37,6 @@ def checked_run(image, path, expected, **how):
         sys.exit("WORDLINT.COM and the host's wordlint disagree on %s (status %d)"
                  % (path, run.status))
     return run
-
-
-def least_paragraphs(image):
-    """The smallest memory block, in paragraphs, that the program starts
-    in: with less it says it hasn't enough."""
-    def starts(paragraphs):
-        run = dos_machine.run(image, b" E.LST", {"E.LST": b""}, paragraphs=paragraphs)
-        return run.output != NOT_ENOUGH_MEMORY
-    low, high = 1, 0x1000  # a block of a whole segment is enough
-    while low < high:
-        middle = (low + high) // 2
-        if starts(middle):
-            high = middle
-        else:
-            low = middle + 1
-    return low
 
 
 def per_byte(run):
@@ -86,7 +67,7 @@ def main():
         print("| %s | %s |" % (label, " | ".join(cell(p) for p in lists)))
     print()
 
-    least = least_paragraphs(image)
+    least = dos_machine.least_paragraphs(image, b" E.LST", {"E.LST": b""})
     first = lists[0]
     small = checked_run(image, first, expected[first], paragraphs=least)
     console = checked_run(image, first, expected[first], output_is_device=True)

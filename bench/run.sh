@@ -26,17 +26,7 @@ if ((rounds < 11)); then
 	exit 2
 fi
 dictionary=/usr/share/dict/american-english
-missing=()
-[ -r "$dictionary" ] || missing+=(wamerican)
-[ -x /usr/bin/time ] || missing+=(time)
-command -v python3 >/dev/null || missing+=(python3)
-command -v g++ >/dev/null || missing+=(g++)
-if ((${#missing[@]})); then
-	as_root=()
-	((EUID == 0)) || as_root=(sudo)
-	"${as_root[@]}" apt-get update
-	"${as_root[@]}" apt-get install -y "${missing[@]}"
-fi
+scripts/install_missing.sh wamerican time python3 g++ cmake make
 
 # A build of its own, which no option of another build reaches.
 bench=$PWD/bench

@@ -202,18 +202,9 @@ def loadfix_kib(free, wanted):
 
 def least_paragraphs(image, tail):
     """The smallest memory block, in paragraphs, that the program starts
-    in, found in the emulator: with less it says it hasn't enough."""
-    def starts(paragraphs):
-        run = dos_machine.run(image, tail, {"E.LST": b""}, paragraphs=paragraphs)
-        return run.output != NOT_ENOUGH_MEMORY.replace(b"\n", b"\r\n")
-    low, high = 1, 0x1000
-    while low < high:
-        middle = (low + high) // 2
-        if starts(middle):
-            high = middle
-        else:
-            low = middle + 1
-    return low
+    in, found in the emulator."""
+    return dos_machine.least_paragraphs(image, tail, {"E.LST": b""},
+                                        NOT_ENOUGH_MEMORY.replace(b"\n", b"\r\n"))
 
 
 def image(name):
