@@ -58,6 +58,13 @@ constexpr size_t spare_text_room = 30 * 1024;
 constexpr size_t spare_report_block = 16 * 1024;
 constexpr size_t spare_buffers = spare_text_room + scan_padding + spare_report_block + report_spare;
 
+constexpr bool is_power_of_two(size_t n)
+{
+	return n != 0 && (n & (n - 1)) == 0;
+}
+static_assert(is_power_of_two(report_block) && is_power_of_two(spare_report_block) &&
+              is_power_of_two(device_report_block), "a report's whole blocks are found by a mask");
+
 struct report {
 	char *text;  // block + report_spare bytes
 	size_t block;
@@ -87,9 +94,11 @@ buffers program_buffers()
 	return {text.bytes, text_room, report_text, report_block};
 }
 
-bool write_text(const char *text)
+// A failure to write, here as anywhere, is told when the output is
+// closed.
+void write_text(const char *text)
 {
-	return write_output(text, strlen(text));
+	write_output(text, strlen(text));
 }
 
 // Tells of a failure on standard error: a line of its own, line end
@@ -196,7 +205,7 @@ int check_word_file(const char *name)
 	int got = 0;
 	while (written && (got = read_pieces(&file, word_pieces, &scan)) > 0)
 		written = report_run(&out, &scan);
-	out.block = device_report_block;
+	out.block = device_report_block;  // what is left goes out whole
 	if (written)
 		write_report(&out);
 	if (got < 0)
@@ -224,8 +233,6 @@ int main(int argc, char *argv[])
 		tell_failure("Wordfile is the output!" LINE_END);
 		return status_cannot_open;
 	}
-	// A write that fails, here as anywhere, is told when the output is
-	// closed.
 	write_text("The following words test bad in the file ");
 	write_text(name);
 	write_text(":" LINE_END);
