@@ -1,4 +1,5 @@
-// File services of DOS. DOS refuses to open a directory as a file.
+// File services of DOS. DOS refuses to open a directory as a file. What
+// more than one call needs is kept out of line: the .COM image is small.
 #include "file_io.h"
 
 #include "dos.h"
@@ -23,7 +24,7 @@ constexpr size_t transfer_max = 0x8000;
 // reached when it was opened. The programs read one file at a time: what
 // is left of the last one opened; a device has no end to keep.
 constexpr uint32_t no_end = 0xFFFFFFFF;
-int file_read_last;
+int file_read_last = -1;  // no handle
 uint32_t left_to_read;
 
 // Moves the file's position to offset 0 from where `from` says; gives
