@@ -26,17 +26,7 @@ if ((rounds < 11)); then
 	exit 2
 fi
 dictionary=/usr/share/dict/american-english
-missing=()
-[ -r "$dictionary" ] || missing+=(wamerican)
-[ -x /usr/bin/time ] || missing+=(time)
-command -v python3 >/dev/null || missing+=(python3)
-command -v g++ >/dev/null || missing+=(g++)
-if ((${#missing[@]})); then
-	as_root=()
-	((EUID == 0)) || as_root=(sudo)
-	"${as_root[@]}" apt-get update
-	"${as_root[@]}" apt-get install -y "${missing[@]}"
-fi
+scripts/install_missing.sh wamerican time python3 g++ cmake make
 
 # A build of its own, which no option of another build reaches.
 bench=$PWD/bench
@@ -53,15 +43,11 @@ trap 'rm -rf "$data"' EXIT
 cd "$data"
 
 echo "Making the word lists ($megabytes MB each) ..."
-# main: the dictionary repeated; about four lines in ten are bad (capitals, apostrophes).
+# main: the dictionary repeated; about four lines in ten are bad
+# (capitals, apostrophes). The others are made from it (bench/lists.sh).
 copies=$(( (megabytes * 1000000 + $(stat -c %s "$dictionary") - 1) / $(stat -c %s "$dictionary") ))
 for ((i = 0; i < copies; i++)); do cat "$dictionary"; done > main.lst
-# crlf: the same with carriage return and line feed at every line end.
-sed 's/$/\r/' main.lst > crlf.lst
-# long: eight words a line, so most lines run past 59 characters.
-awk '{ printf "%s", $0 } NR % 8 == 0 { printf "\n" }' main.lst > long.lst
-# bad: nine lines in ten capitalized.
-awk 'NR % 10 { print toupper(substr($0, 1, 1)) substr($0, 2); next } { print }' main.lst > bad.lst
+"$bench/lists.sh" .
 head -c 1000000 main.lst > small.lst
 for ((i = 0; i < 4; i++)); do cat main.lst; done > huge.lst
 # The lists are written out before the timing, which their writing back

@@ -20,11 +20,13 @@ SECTIONS
 		*(.bss .bss.* COMMON)
 		__bss_end = .;
 	}
-	/* The stack takes what is left of the segment above .bss, at least
-	   stack_reserve bytes (set by the build, which also bounds each
-	   function's frame by it). The start-up checks that DOS gave the
-	   program that much memory. */
-	ASSERT(__bss_end + stack_reserve <= 0x10000, "image and .bss too large for one segment")
-	memory_paragraphs = (__bss_end + stack_reserve + 15) / 16;
+	/* The stack: stack_reserve bytes above .bss (set by the build, which
+	   also bounds each function's frame by it), with SP at their top. The
+	   start-up checks that DOS gave the program the memory up to there;
+	   what its block holds beyond, up to the end of the segment, is spare
+	   memory for the program's buffers. */
+	stack_top = ALIGN(__bss_end, 4) + stack_reserve;
+	ASSERT(stack_top <= 0xFFFC, "image, .bss and stack too large for one segment")
+	memory_paragraphs = (stack_top + 15) / 16;
 	/DISCARD/ : { *(.eh_frame .eh_frame_hdr .comment .note .note.*) }
 }

@@ -45,6 +45,7 @@ enum dos_function : unsigned {
 	dos_close = 0x3E,
 	dos_read = 0x3F,
 	dos_write = 0x40,
+	dos_seek = 0x42,
 	dos_ioctl = 0x44,
 	dos_exit = 0x4C,
 };
@@ -61,7 +62,10 @@ constexpr unsigned standard_error = 2;
 bool handle_is_device(dos_word handle);
 
 // Starts standard output and standard error afresh: standard output is
-// buffered unless it is a character device.
+// buffered unless it is a character device. Their first use starts them.
 void open_streams();
+
+// What exit calls to write out what the streams hold, once they are open.
+extern void (*streams_at_exit)();
 
 #endif

@@ -2,6 +2,10 @@
 // as carriage return and line feed. Standard output is unbuffered on the
 // console or another character device, and fully buffered in blocks of 512
 // bytes when redirected to a file; standard error is always unbuffered.
+//
+// The streams start on their first use, and only then does the program's
+// end write out what they hold: a program that writes with file_io.h's
+// calls alone carries none of this.
 #include <stdio.h>
 
 #include <stdarg.h>
@@ -12,8 +16,6 @@
 namespace {
 
 constexpr size_t block_size = 512;
-constexpr unsigned ioctl_get_device_info = 0x00;
-constexpr unsigned device_info_is_device = 0x80;
 
 }  // namespace
 
@@ -30,6 +32,7 @@ namespace {
 // In .bss, so that their buffers take no room in the image.
 dos_stream output;
 dos_stream error_output;
+bool streams_open;
 
 // Writes out what the buffer holds. A short write (a full disk) is an error.
 bool write_buffer(dos_stream *stream)
@@ -69,6 +72,17 @@ int end_call(dos_stream *stream)
 	return stream->error ? EOF : 0;
 }
 
+void flush_output()
+{
+	write_buffer(&output);
+}
+
+void start_streams()
+{
+	if (!streams_open)
+		open_streams();
+}
+
 }  // namespace
 
 FILE *const stdout = &output;
@@ -83,18 +97,13 @@ void open_streams()
 	error_output.error = false;
 	error_output.used = 0;
 	output.buffered = !handle_is_device(standard_output);
-}
-
-// A handle DOS can't tell about counts as a device, which gets each call
-// at once.
-bool handle_is_device(dos_word handle)
-{
-	dos_registers r = {dos_ax(dos_ioctl, ioctl_get_device_info), handle, 0, 0};
-	return !call_dos(r) || (r.dx & device_info_is_device) != 0;
+	streams_open = true;
+	streams_at_exit = flush_output;
 }
 
 int printf(const char *format, ...)
 {
+	start_streams();
 	va_list args;
 	va_start(args, format);
 	int count = 0;
@@ -117,18 +126,21 @@ int printf(const char *format, ...)
 
 int putchar(int c)
 {
+	start_streams();
 	put_byte(stdout, static_cast<char>(c));
 	return end_call(stdout) == EOF ? EOF : static_cast<unsigned char>(c);
 }
 
 int fputs(const char *text, FILE *stream)
 {
+	start_streams();
 	put_text(stream, text);
 	return end_call(stream);
 }
 
 size_t fwrite(const void *data, size_t size, size_t count, FILE *stream)
 {
+	start_streams();
 	const char *bytes = static_cast<const char *>(data);
 	for (size_t i = 0; i < size * count; i++)
 		put_byte(stream, bytes[i]);
@@ -137,6 +149,7 @@ size_t fwrite(const void *data, size_t size, size_t count, FILE *stream)
 
 int fflush(FILE *stream)
 {
+	start_streams();
 	return write_buffer(stream) ? 0 : EOF;
 }
 
@@ -145,6 +158,7 @@ int fflush(FILE *stream)
 // the next file opened.
 int fclose(FILE *stream)
 {
+	start_streams();
 	bool written = write_buffer(stream);
 	dos_registers r = {dos_ax(dos_close), stream->handle, 0, 0};
 	bool closed = call_dos(r);
@@ -154,5 +168,6 @@ int fclose(FILE *stream)
 
 int ferror(FILE *stream)
 {
+	start_streams();
 	return stream->error;
 }

@@ -6,9 +6,12 @@
 
 #include "dos.h"
 
+void (*streams_at_exit)();
+
 void exit(int status)
 {
-	fflush(stdout);
+	if (streams_at_exit != nullptr)
+		streams_at_exit();
 	dos_registers r = {dos_ax(dos_exit, status), 0, 0, 0};
 	call_dos(r);
 	__builtin_unreachable();

@@ -1,60 +1,67 @@
-// The string and memory functions. The compiler may call the mem
-// functions on its own, after link-time optimization has looked for
-// calls, so they are kept (gnu::used) for the linker to find.
+// The string and memory functions, on the 8086's string instructions,
+// which take a byte a step with no loop around them. DS and ES both hold
+// the program's one segment, and the direction flag is clear, as the
+// compiler's code expects. The compiler may call the mem functions on its
+// own, after link-time optimization has looked for calls, so they are kept
+// (gnu::used) for the linker to find.
 #include <string.h>
 
 size_t strlen(const char *text)
 {
 	const char *end = text;
-	while (*end != '\0')
-		end++;
-	return end - text;
+	size_t count = ~size_t{0};
+	asm("repne scasb" : "+D"(end), "+c"(count) : "a"(0), "m"(*(const char(*)[])text));
+	return end - text - 1;
 }
 
 void *memchr(const void *data, int c, size_t length)
 {
-	const unsigned char *bytes = static_cast<const unsigned char *>(data);
-	for (size_t i = 0; i < length; i++) {
-		if (bytes[i] == static_cast<unsigned char>(c))
-			return const_cast<unsigned char *>(bytes + i);
-	}
-	return nullptr;
+	if (length == 0)
+		return nullptr;
+	const unsigned char *at = static_cast<const unsigned char *>(data);
+	bool found;
+	asm("repne scasb"
+	    : "+D"(at), "+c"(length), "=@ccz"(found)
+	    : "a"(c), "m"(*(const unsigned char(*)[])data));
+	return found ? const_cast<unsigned char *>(at - 1) : nullptr;
 }
 
 [[gnu::used]] int memcmp(const void *a, const void *b, size_t length)
 {
+	if (length == 0)
+		return 0;
 	const unsigned char *x = static_cast<const unsigned char *>(a);
 	const unsigned char *y = static_cast<const unsigned char *>(b);
-	for (size_t i = 0; i < length; i++) {
-		if (x[i] != y[i])
-			return x[i] < y[i] ? -1 : 1;
-	}
-	return 0;
+	asm("repe cmpsb"
+	    : "+S"(x), "+D"(y), "+c"(length)
+	    : "m"(*(const unsigned char(*)[])a), "m"(*(const unsigned char(*)[])b));
+	return x[-1] < y[-1] ? -1 : x[-1] > y[-1];
 }
 
 [[gnu::used]] void *memcpy(void *to, const void *from, size_t length)
 {
-	return memmove(to, from, length);
+	void *out = to;
+	asm volatile("rep movsb" : "+D"(out), "+S"(from), "+c"(length) : : "memory");
+	return to;
 }
 
+// Copies from the last byte down where the copy lies above the original
+// and overlaps it.
 [[gnu::used]] void *memmove(void *to, const void *from, size_t length)
 {
-	unsigned char *out = static_cast<unsigned char *>(to);
-	const unsigned char *in = static_cast<const unsigned char *>(from);
-	if (out < in) {
-		for (size_t i = 0; i < length; i++)
-			out[i] = in[i];
-	} else {
-		for (size_t i = length; i-- > 0;)
-			out[i] = in[i];
-	}
+	char *out = static_cast<char *>(to);
+	const char *in = static_cast<const char *>(from);
+	if (out <= in || out >= in + length)
+		return memcpy(to, from, length);
+	out += length - 1;
+	in += length - 1;
+	asm volatile("std\n\trep movsb\n\tcld" : "+D"(out), "+S"(in), "+c"(length) : : "memory");
 	return to;
 }
 
 [[gnu::used]] void *memset(void *to, int c, size_t length)
 {
-	unsigned char *out = static_cast<unsigned char *>(to);
-	for (size_t i = 0; i < length; i++)
-		out[i] = static_cast<unsigned char>(c);
+	void *out = to;
+	asm volatile("rep stosb" : "+D"(out), "+c"(length) : "a"(c) : "memory");
 	return to;
 }

@@ -10,7 +10,7 @@ set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_CXX_COMPILER g++)
 
-set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -mpreferred-stack-boundary=2 -mregparm=3 \
+set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -malign-data=abi -mpreferred-stack-boundary=2 -mregparm=3 \
 -fomit-frame-pointer -ffreestanding -nostdinc -fno-exceptions -fno-rtti -fno-threadsafe-statics \
 -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostdlib -static -no-pie -Wl,--build-id=none")

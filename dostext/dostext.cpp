@@ -11,11 +11,9 @@
 #endif
 
 #include "file_io.h"
+#include "scan_start.h"
 
 namespace {
-
-constexpr char carriage_return = '\r';
-constexpr char end_of_file_mark = 26;  // Ctrl-Z
 
 // The host's file cache holds a file in pages of this size: a read that
 // ends on a page of the file copies whole pages, and costs less; and it
@@ -172,11 +170,11 @@ size_t drop_carriage_returns(char *text, size_t length)
 }
 
 // Where in the buffer the text left is best moved: to the front; or, in a
-// buffer of pages, so that the fresh text after it begins a cache line,
-// where the host copies it faster.
+// buffer of pages read for a block path, so that the fresh text after it
+// begins a cache line, where the host copies it faster.
 size_t place_of_text_left(const text_file *file, size_t left)
 {
-	if (file->room - left < 2 * file_page)
+	if (scan_takes_bytes_as_read(file->path) || file->room - left < 2 * file_page)
 		return 0;
 	return -reinterpret_cast<uintptr_t>(file->buffer + left) % cache_line;
 }
@@ -204,7 +202,7 @@ bool refill(text_file *file)
 	}
 	file->read_so_far += got;
 	size_t length = got;
-	size_t plain = plain_length(fresh, length);
+	size_t plain = scan_takes_bytes_as_read(file->path) ? length : plain_length(fresh, length);
 	if (plain < length) {
 		const char *mark =
 			static_cast<const char *>(memchr(fresh + plain, end_of_file_mark, length - plain));
@@ -226,50 +224,78 @@ size_t last_line_start(const char *text, size_t length)
 	return length;
 }
 
+// How much of the text in hand the next run holds. For a block path, its
+// whole pieces: all of it at the end of the text; else its whole lines and
+// the whole pieces of the last line, which may go on in the next read. The
+// text in hand starts at a piece boundary, so without a line feed so does
+// that line. For the portable path, all of it, once more has come behind
+// what the last scan left: that scan finds the pieces' ends itself, and
+// where the run ends in a piece begun, it leaves that piece for the next.
+size_t run_length(const text_file *file, size_t limit)
+{
+	size_t left = file->end - file->start;
+	if (scan_takes_bytes_as_read(file->path))
+		return file->scanned ? 0 : left;
+	if (file->at_end)
+		return left;
+	size_t line = last_line_start(file->buffer + file->start, left);
+	return line + (left - line) / limit * limit;
+}
+
 }  // namespace
 
-bool open_text_file(text_file *file, const char *name, size_t limit, char *buffer, size_t room)
+bool open_text_file(text_file *file, const char *name, char *buffer, size_t room, scan_path path)
 {
-	assert(limit > 0 && limit < room);
-	// The scan reads whole blocks past the text, and those bytes it masks
-	// off are still best defined.
-	memset(buffer, 0, room + scan_padding);
+	// The block paths read whole blocks past the text, and those bytes
+	// they mask off are still best defined.
+	if (!scan_takes_bytes_as_read(path))
+		memset(buffer, 0, room + scan_padding);
 	file->handle = file_open_read(name);
 	file->at_end = false;
-	file->limit = limit;
+	file->path = path;
 	file->buffer = buffer;
 	file->room = room;
 	file->start = 0;
 	file->end = 0;
 	file->read_so_far = 0;
+	file->scanned = false;
 	return file->handle >= 0;
 }
 
-int read_pieces(text_file *file, const char **run, size_t *length)
+int read_pieces(text_file *file, const piece_rule &rule, piece_scan *scan)
 {
-	size_t limit = file->limit;
+	assert(rule.limit > 0 && rule.limit < file->room);
 	for (;;) {
-		const char *text = file->buffer + file->start;
-		size_t left = file->end - file->start;
-		size_t whole = left;
-		if (!file->at_end) {
-			// The last line may go on in the next read: of it, only the
-			// pieces of limit bytes are whole. The text in hand starts at
-			// a piece boundary, so without a line feed so does that line.
-			size_t line = last_line_start(text, left);
-			whole = line + (left - line) / limit * limit;
-		}
-		if (whole > 0) {
-			*run = text;
-			*length = whole;
-			file->start += whole;
+		size_t length = run_length(file, rule.limit);
+		if (length > 0) {
+			char *run = file->buffer + file->start;
+			file->start += length;
+			file->scanned = true;
+			// The portable path's loops stop at a Ctrl-Z: one after its
+			// run, which ends with the text in hand, spares them a test of
+			// where it ends.
+			if (scan_takes_bytes_as_read(file->path))
+				run[length] = end_of_file_mark;
+			start_piece_scan(scan, rule, file, run, length);
 			return 1;
 		}
 		if (file->at_end)
 			return 0;
 		if (!refill(file))
 			return -1;
+		file->scanned = false;
 	}
+}
+
+void keep_text_from(text_file *file, const char *piece)
+{
+	file->start = piece - file->buffer;
+}
+
+void end_text_at_mark(text_file *file)
+{
+	file->at_end = true;
+	file->end = file->start;
 }
 
 int close_text_file(text_file *file)

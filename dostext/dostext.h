@@ -30,46 +30,64 @@ struct text_buffer {
 	char bytes[room + scan_padding];
 };
 
-struct text_file {
-	int handle;
-	bool at_end;        // end of file or Ctrl-Z reached: no more reads
-	size_t limit;       // the most bytes a piece holds
-	char *buffer;
-	size_t room;        // for text, in front of the padding
-	size_t start, end;  // buffer[start, end): text read but not handed out
-	unsigned long read_so_far;  // bytes of the file read
+constexpr unsigned char line_feed = '\n';
+constexpr unsigned char carriage_return = '\r';
+constexpr unsigned char end_of_file_mark = 26;  // Ctrl-Z
+
+// What a byte is to the scan: one of a word, one outside the words, or one
+// of the bytes that DOS text gives a meaning of its own, whatever the
+// words are. One bit each, so that a loop can stop at any of several.
+enum byte_class : unsigned char {
+	word_byte = 0,
+	outside_byte = 1,
+	line_feed_byte = 2,
+	carriage_return_byte = 4,
+	end_mark_byte = 8,
 };
 
-// Opens the named file, to be cut into pieces of at most limit bytes, with
-// buffer[0, room + scan_padding) as its reading buffer. limit must be
-// above 0 and below room: a line that fills the buffer is cut into whole
-// pieces. Gives false when the file can't be opened.
-bool open_text_file(text_file *file, const char *name, size_t limit, char *buffer, size_t room);
+// The bytes of a word: those of [first, last], but the three of DOS text.
+// The paths for SIMD compare with the range; the portable one looks each
+// byte up in the table.
+struct byte_classes {
+	unsigned char first, last;
+	unsigned char of[256];
+};
 
-template <size_t room>
-bool open_text_file(text_file *file, const char *name, size_t limit, text_buffer<room> *buffer)
+constexpr byte_classes classify_bytes(unsigned char first, unsigned char last)
 {
-	return open_text_file(file, name, limit, buffer->bytes, room);
+	byte_classes classes{first, last, {}};
+	for (unsigned c = 0; c < 256; c++) {
+		if (c == line_feed)
+			classes.of[c] = line_feed_byte;
+		else if (c == carriage_return)
+			classes.of[c] = carriage_return_byte;
+		else if (c == end_of_file_mark)
+			classes.of[c] = end_mark_byte;
+		else
+			classes.of[c] = c >= first && c <= last ? word_byte : outside_byte;
+	}
+	return classes;
 }
 
-// Hands out the next run of text: whole pieces, from where the last run
-// ended. Gives 1 and the run, 0 at the end of the text, or -1 on a read
-// error, which drops the piece it interrupted. The run stays valid until
-// the next call.
-int read_pieces(text_file *file, const char **run, size_t *length);
+// How a text is cut, and what a scan looks for in it: pieces of at most
+// `limit` bytes, and the bytes outside the words in them. The reader and
+// the scan take it at each call rather than keep it: a program's rule is a
+// constant, and where the compiler sees it as one, the portable path's
+// loops find the table at an address and the limit in their instructions,
+// and keep the registers for the text.
+struct piece_rule {
+	size_t limit;
+	byte_classes classes;
+};
 
-// Gives 0, or -1 when the close fails.
-int close_text_file(text_file *file);
-
-// Finds the pieces of a run that hold a byte outside [first, last] other
-// than their line feed. Carriage returns don't reach it: the reader has
-// dropped them.
-//
 // The scan has a path for each kind of processor. The portable one, what
-// the DOS build runs, takes a piece at a time, byte by byte. Those for
-// SIMD, SSE2 and AVX2 on x86-64, take the run a block at a time: they
-// classify the block's bytes into bit masks, find the ends of its bad
-// pieces from them, and then walk those.
+// the DOS build runs, takes the text a piece at a time, one byte after
+// another, and applies the rules of DOS text itself as it goes: the
+// reader hands it the file's bytes as they are. Those for SIMD, SSE2 and
+// AVX2 on x86-64, take a run a block at a time: they classify the block's
+// bytes into bit masks, find the ends of its bad pieces from them, and
+// then walk those; the reader drops the carriage returns and ends the
+// text at a Ctrl-Z for them, as it reads.
 enum class scan_path { portable, sse2, avx2 };
 
 // Whether this build has the path and this processor runs it.
@@ -78,29 +96,74 @@ bool scan_path_runs(scan_path path);
 // The fastest path that runs here.
 scan_path fastest_scan_path();
 
-struct piece_scan {
-	const char *text;
-	size_t length, limit;
-	size_t block;           // offset of the block in hand; the portable
-	                        // path's is the piece it stands at
-	size_t piece_start;     // where the piece in progress at its start began
-	uint64_t ends;          // one bit for each piece end of the block
-	uint64_t bad_ends;      // those of bad pieces not yet handed out
-	uint64_t cut_free;      // line feeds that rule out a cut but in the first piece
-	unsigned char carry;    // 1: the piece going on past the block is bad
-	unsigned char first, last;
+struct text_file {
+	int handle;
+	bool at_end;        // end of file or Ctrl-Z reached: no more reads
 	scan_path path;
+	char *buffer;
+	size_t room;        // for text, in front of the padding
+	size_t start, end;  // buffer[start, end): text read but not handed out
+	unsigned long read_so_far;  // bytes of the file read
+	bool scanned;       // the text in hand has been handed out since the last read
 };
 
-// Starts a scan of run[0, length) for pieces of at most limit bytes. The
-// run must lie in the buffer of a text_file, as read_pieces hands it out.
-void start_piece_scan(piece_scan *scan, const char *run, size_t length, size_t limit,
-                      unsigned char first, unsigned char last,
-                      scan_path path = fastest_scan_path());
+// Opens the named file, to be scanned along the path, with
+// buffer[0, room + scan_padding) as its reading buffer. Gives false when
+// the file can't be opened.
+bool open_text_file(text_file *file, const char *name, char *buffer, size_t room,
+                    scan_path path = fastest_scan_path());
 
-// Gives true and the next piece holding a byte outside the range, or false
-// when the run holds no more.
-bool next_piece_outside(piece_scan *scan, const char **piece, size_t *length);
+template <size_t room>
+bool open_text_file(text_file *file, const char *name, text_buffer<room> *buffer,
+                    scan_path path = fastest_scan_path())
+{
+	return open_text_file(file, name, buffer->bytes, room, path);
+}
+
+// The scan of one run: it finds the pieces that hold a byte outside the
+// words other than their line feed.
+struct piece_scan {
+	char *text;
+	size_t length;
+	scan_path path;
+	text_file *file;        // told where the portable path's run ends
+	bool last;              // the run ends the text
+	size_t at;              // where the scan stands: the portable path's next
+	                        // piece, the block paths' block in hand,
+	size_t piece_start;     // where the piece in progress at its start began,
+	uint64_t ends;          // one bit for each piece end of the block,
+	uint64_t bad_ends;      // those of bad pieces not yet handed out,
+	uint64_t cut_free;      // line feeds that rule out a cut but in the first piece,
+	unsigned char carry;    // and 1 when the piece going on past the block is bad
+};
+
+// Hands out the next run of text, from where the last run ended, and
+// starts a scan of it for the rule, which is the same at each call on a
+// file. Its limit must be above 0 and below the buffer's room: a line that
+// fills the buffer is cut into whole pieces. Gives 1, 0 at the end of the text, or -1 on a read
+// error, which drops the piece it interrupted. The run stays valid until
+// the next call, which must come after its scan, if at all. A block path's
+// run holds whole pieces. The portable path's holds the bytes as read; its
+// scan may end it early, at a Ctrl-Z, which ends the text, or before a
+// piece that the next read may go on, which the next run begins with. A
+// Ctrl-Z stands after the run, where the portable path's loops stop; the
+// text before it is the scan's to change.
+int read_pieces(text_file *file, const piece_rule &rule, piece_scan *scan);
+
+// Gives 0, or -1 when the close fails.
+int close_text_file(text_file *file);
+
+// Gives true and the next piece holding a byte outside the words, or false
+// when the run holds no more. Every call on a scan gives it the rule that
+// started it.
+bool next_piece_outside(piece_scan *scan, const piece_rule &rule, const char **piece,
+                        size_t *length);
+
+// How a copy ends each piece: with a line feed, or as DOS text, where the
+// piece's own line feed and the one after it go out as CR LF each, so
+// that DOS can write the copy as it stands. Only the portable path writes
+// DOS text.
+enum class line_ends { unix_text, dos_text };
 
 // The room copy_pieces_outside wants past where it writes: what a block
 // adds at most, the part of a piece begun before it (under limit bytes)
@@ -111,12 +174,13 @@ constexpr size_t block_output_room(size_t limit)
 	return limit + 3 * scan_block;
 }
 
-// Copies the pieces holding a byte outside the range, each followed by a
-// line feed, to out, while [out, out_end) has block_output_room(limit)
+// Copies the pieces holding a byte outside the words, each followed by a
+// line end, to out, while [out, out_end) has block_output_room(limit)
 // bytes; gives the end of what it wrote. It may write past that end, never
 // past out_end. The pieces next_piece_outside handed out are not copied
 // again.
-char *copy_pieces_outside(piece_scan *scan, char *out, char *out_end);
+char *copy_pieces_outside(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
+                          line_ends ends = line_ends::unix_text);
 
 // Whether the scan has handed out or copied every piece of its run.
 bool scan_finished(const piece_scan *scan);

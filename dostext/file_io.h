@@ -1,5 +1,5 @@
 // The file services that the text reader and wordlint need from the
-// platform. The host implements them on POSIX, the DOS runtime on int 21h.
+// platform, and its memory. The host implements them on POSIX, the DOS runtime on int 21h.
 #ifndef FILE_IO_H
 #define FILE_IO_H
 
@@ -25,6 +25,16 @@ bool write_output(const char *text, size_t length);
 // only then, or when any write_output before it failed: the end of a run
 // tells of every fault of its output.
 bool close_output();
+
+// Writes text[0, length) to standard error, as far as it goes: nothing is
+// to be done about a failure there.
+void write_error(const char *text, size_t length);
+
+// Memory for the program's buffers beyond its own data, where the
+// platform has it: on DOS what the program's block holds past its stack,
+// up to the end of its segment; none elsewhere. Gives its size, and in
+// *start where it begins.
+size_t spare_memory(char **start);
 
 // Whether standard output is a terminal or another character device, where
 // somebody may be waiting for each line.

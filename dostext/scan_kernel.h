@@ -12,9 +12,9 @@
 
 // What a path, the portable one too, offers the scan's public functions.
 struct scan_kernel {
-	void (*start)(piece_scan *scan);
-	bool (*next_piece)(piece_scan *scan, const char **piece, size_t *length);
-	char *(*copy_pieces)(piece_scan *scan, char *out, char *out_end);
+	void (*start)(piece_scan *scan, const piece_rule &rule);
+	bool (*next_piece)(piece_scan *scan, const piece_rule &rule, const char **piece, size_t *length);
+	char *(*copy_pieces)(piece_scan *scan, const piece_rule &rule, char *out, char *out_end);
 };
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(DOS_TARGET)
@@ -33,7 +33,7 @@ using scan_bits::lowest_bit;
 inline size_t piece_begin(const piece_scan *scan, size_t end)
 {
 	uint64_t ends_before = scan->ends & bits_below(end);
-	return ends_before != 0 ? scan->block + highest_bit(ends_before) + 1 : scan->piece_start;
+	return ends_before != 0 ? scan->at + highest_bit(ends_before) + 1 : scan->piece_start;
 }
 
 // What the scan keeps of a run, apart from where it stands in it.
@@ -44,10 +44,10 @@ struct run_shape {
 	unsigned char first, last;
 };
 
-inline run_shape shape_of(const piece_scan *scan)
+inline run_shape shape_of(const piece_scan *scan, const piece_rule &rule)
 {
-	return {scan->text, scan->text + scan->length, scan->limit, scan->cut_free, scan->first,
-	        scan->last};
+	return {scan->text, scan->text + scan->length, rule.limit, scan->cut_free,
+	        rule.classes.first, rule.classes.last};
 }
 
 // The piece ends of the block at `block`, and in *bad the ends of its bad
@@ -78,22 +78,22 @@ inline uint64_t find_ends(const run_shape &run, const char *block, const char *p
 }
 
 template <typename Path>
-inline void take_block(piece_scan *scan)
+inline void take_block(piece_scan *scan, const piece_rule &rule)
 {
-	scan->ends = find_ends<Path>(shape_of(scan), scan->text + scan->block,
+	scan->ends = find_ends<Path>(shape_of(scan, rule), scan->text + scan->at,
 	                             scan->text + scan->piece_start, &scan->carry, &scan->bad_ends);
 }
 
 // Starts with the run's first block in hand.
 template <typename Path>
-inline void start_scan(piece_scan *scan)
+inline void start_scan(piece_scan *scan, const piece_rule &rule)
 {
 	scan->piece_start = 0;
 	scan->ends = scan->bad_ends = 0;
-	scan->cut_free = scan_bits::cut_free_feeds(scan->limit);
+	scan->cut_free = scan_bits::cut_free_feeds(rule.limit);
 	scan->carry = 0;
 	if (scan->length > 0)
-		take_block<Path>(scan);
+		take_block<Path>(scan, rule);
 }
 
 // Where the piece in progress after a block begins, given where it began
@@ -105,31 +105,32 @@ inline size_t next_piece_start(size_t block, size_t piece_start, uint64_t ends)
 
 // Takes the next block in hand. Gives false at the end of the run.
 template <typename Path>
-inline bool next_block(piece_scan *scan)
+inline bool next_block(piece_scan *scan, const piece_rule &rule)
 {
-	if (scan->block >= scan->length)
+	if (scan->at >= scan->length)
 		return false;
-	scan->piece_start = next_piece_start(scan->block, scan->piece_start, scan->ends);
-	scan->block += scan_block;
+	scan->piece_start = next_piece_start(scan->at, scan->piece_start, scan->ends);
+	scan->at += scan_block;
 	scan->ends = scan->bad_ends = 0;
-	if (scan->block >= scan->length)
+	if (scan->at >= scan->length)
 		return false;
-	take_block<Path>(scan);
+	take_block<Path>(scan, rule);
 	return true;
 }
 
 // The next bad piece, from the bad ends of the blocks.
 template <typename Path>
-inline bool next_piece(piece_scan *scan, const char **piece, size_t *length)
+inline bool next_piece(piece_scan *scan, const piece_rule &rule, const char **piece,
+                       size_t *length)
 {
 	while (scan->bad_ends == 0) {
-		if (!next_block<Path>(scan))
+		if (!next_block<Path>(scan, rule))
 			return false;
 	}
 	size_t end = lowest_bit(scan->bad_ends);
 	size_t begin = piece_begin(scan, end);
 	*piece = scan->text + begin;
-	*length = scan->block + end + 1 - begin;
+	*length = scan->at + end + 1 - begin;
 	scan->bad_ends &= scan->bad_ends - 1;
 	return true;
 }
@@ -273,10 +274,10 @@ inline char *copy_block_pieces(char *out, const char *block, const char *piece_s
 // processor soon finds out when it guessed that way wrong, and the work it
 // throws away when it did is shorter.
 template <typename Path, bool pieces_fit_block>
-inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
+inline char *copy_run_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
 {
-	const run_shape run = shape_of(scan);
-	const char *block = run.text + scan->block;
+	const run_shape run = shape_of(scan, rule);
+	const char *block = run.text + scan->at;
 	const char *piece_start = run.text + scan->piece_start;
 	uint64_t ends = scan->ends, bad = scan->bad_ends;
 	unsigned char carry = scan->carry;
@@ -310,7 +311,7 @@ inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 			bad = next_bad;
 		}
 	}
-	scan->block = block - run.text;
+	scan->at = block - run.text;
 	scan->piece_start = piece_start - run.text;
 	scan->ends = ends;
 	scan->bad_ends = bad;
@@ -321,11 +322,11 @@ inline char *copy_run_pieces(piece_scan *scan, char *out, char *out_end)
 // Where no piece is longer than a block, as on wordlint's lists, a
 // piece's copy is one block.
 template <typename Path>
-char *copy_pieces(piece_scan *scan, char *out, char *out_end)
+char *copy_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
 {
-	if (scan->limit <= scan_block)
-		return copy_run_pieces<Path, true>(scan, out, out_end);
-	return copy_run_pieces<Path, false>(scan, out, out_end);
+	if (rule.limit <= scan_block)
+		return copy_run_pieces<Path, true>(scan, rule, out, out_end);
+	return copy_run_pieces<Path, false>(scan, rule, out, out_end);
 }
 
 template <typename Path>

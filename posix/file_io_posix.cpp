@@ -10,6 +10,22 @@ namespace {
 
 bool output_failed = false;  // by a write_output, for close_output to tell
 
+// Writes all of text[0, length) to the descriptor.
+bool write_all(int descriptor, const char *text, size_t length)
+{
+	while (length > 0) {
+		ssize_t written = write(descriptor, text, length);
+		if (written < 0 && errno == EINTR)
+			continue;  // a signal came before any byte went out
+		// A write of nothing would be tried again for ever.
+		if (written <= 0)
+			return false;
+		text += written;
+		length -= written;
+	}
+	return true;
+}
+
 }  // namespace
 
 int file_open_read(const char *name)
@@ -43,19 +59,21 @@ int file_close(int handle)
 
 bool write_output(const char *text, size_t length)
 {
-	while (length > 0) {
-		ssize_t written = write(STDOUT_FILENO, text, length);
-		if (written < 0 && errno == EINTR)
-			continue;  // a signal came before any byte went out
-		// A write of nothing would be tried again for ever.
-		if (written <= 0) {
-			output_failed = true;
-			return false;
-		}
-		text += written;
-		length -= written;
-	}
-	return true;
+	if (write_all(STDOUT_FILENO, text, length))
+		return true;
+	output_failed = true;
+	return false;
+}
+
+void write_error(const char *text, size_t length)
+{
+	write_all(STDERR_FILENO, text, length);
+}
+
+size_t spare_memory(char **start)
+{
+	*start = nullptr;
+	return 0;
 }
 
 bool close_output()

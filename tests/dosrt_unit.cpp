@@ -25,9 +25,10 @@ struct fake_dos {
 	bool ioctl_fails;
 	uintptr_t device_info;       // for standard output
 	bool fail_write;             // carry set on every write
-	size_t write_short_by;       // a write takes this many bytes less
+	size_t write_short_by;       // a write of more takes this many bytes less
 	bool write_nothing;          // a write takes no byte, without carry
-	bool fail_file_calls;        // carry set on open, read and close
+	bool fail_file_calls;        // carry set on open, read, seek and close
+	uint32_t file_size;          // what a seek to the end of the file finds
 	std::vector<std::pair<uintptr_t, std::string>> writes;  // handle, bytes
 	std::vector<dos_registers> calls;
 } dos;
@@ -37,6 +38,8 @@ constexpr uintptr_t file_handle = 5;
 constexpr uintptr_t carry_error = 6;  // DOS's "invalid handle"
 
 }  // namespace
+
+void (*streams_at_exit)();
 
 bool call_dos(dos_registers &r)
 {
@@ -50,7 +53,7 @@ bool call_dos(dos_registers &r)
 			r.ax = carry_error;
 			return false;
 		}
-		r.ax = dos.write_nothing ? 0 : r.cx - dos.write_short_by;
+		r.ax = dos.write_nothing ? 0 : r.cx > dos.write_short_by ? r.cx - dos.write_short_by : r.cx;
 		dos.writes.emplace_back(r.bx, std::string(reinterpret_cast<const char *>(r.dx), r.ax));
 		return true;
 	case dos_open:
@@ -60,6 +63,16 @@ bool call_dos(dos_registers &r)
 		memset(reinterpret_cast<char *>(r.dx), 'r', r.cx);
 		r.ax = dos.fail_file_calls ? carry_error : r.cx;
 		return !dos.fail_file_calls;
+	case dos_seek: {
+		if (dos.fail_file_calls) {
+			r.ax = carry_error;
+			return false;
+		}
+		uint32_t at = (r.ax & 0xFF) == 2 ? dos.file_size : r.cx << 16 | r.dx;
+		r.ax = at & 0xFFFF;
+		r.dx = at >> 16;
+		return true;
+	}
 	case dos_close:
 		return !dos.fail_file_calls;
 	}
@@ -199,22 +212,88 @@ TEST(StandardOutput, CloseWritesOutWhatIsLeft)
 	}
 }
 
-TEST(FileServices, DosAnswers)
+// The file's size, taken when it is opened, bounds what is read of it: a
+// file that grows as it is read, DOS being a system of one program at a
+// time, grows by the program's own output.
+TEST(FileServices, FileIsReadAsFarAsItReachedWhenOpened)
 {
 	char buffer[0x9000];
 	dos = fake_dos{};
+	dos.file_size = 0x8100;
 	EXPECT_EQ(file_open_read("WORD.LST"), static_cast<int>(file_handle));
-	EXPECT_EQ(dos.calls.back().ax, uintptr_t{dos_open << 8});  // AL 0: for reading
-	EXPECT_STREQ(reinterpret_cast<const char *>(dos.calls.back().dx), "WORD.LST");
-	EXPECT_EQ(file_read(file_handle, buffer, 100), 100);
+	EXPECT_EQ(dos.calls.front().ax, uintptr_t{dos_open << 8});  // AL 0: for reading
+	EXPECT_STREQ(reinterpret_cast<const char *>(dos.calls.front().dx), "WORD.LST");
+	// The size is where a seek to the end goes, and the file is read from
+	// its start.
+	ASSERT_EQ(dos.calls.size(), 4u);
+	EXPECT_EQ(dos.calls[2].ax, uintptr_t{dos_seek << 8 | 2});
+	EXPECT_EQ(dos.calls[3].ax, uintptr_t{dos_seek << 8 | 0});
+	EXPECT_EQ(dos.calls[3].cx | dos.calls[3].dx, 0u);
+
+	EXPECT_EQ(file_read(file_handle, buffer, 0x200), 0x200);
 	// A read's count goes in CX; DOS reads at most 0x8000 bytes at once.
-	EXPECT_EQ(file_read(file_handle, buffer, sizeof buffer), 0x8000);
+	EXPECT_EQ(file_read(file_handle, buffer, sizeof buffer), 0x7F00);
+	size_t calls = dos.calls.size();
+	EXPECT_EQ(file_read(file_handle, buffer, sizeof buffer), 0);
+	EXPECT_EQ(dos.calls.size(), calls);
 	EXPECT_EQ(file_close(file_handle), 0);
+
+	// A device has no size: it is read for as long as it gives.
+	dos.device_info = device_bit;
+	dos.calls.clear();
+	EXPECT_EQ(file_open_read("CON"), static_cast<int>(file_handle));
+	EXPECT_EQ(dos.calls.size(), 2u);
+	EXPECT_EQ(file_read(file_handle, buffer, sizeof buffer), 0x8000);
+	EXPECT_EQ(file_read(file_handle, buffer, sizeof buffer), 0x8000);
 
 	dos.fail_file_calls = true;
 	EXPECT_EQ(file_open_read("WORD.LST"), -1);
 	EXPECT_EQ(file_read(file_handle, buffer, 100), -1);
 	EXPECT_EQ(file_close(file_handle), -1);
+}
+
+// The program's own writes to standard output, and its close, which tells
+// of every write that failed before it.
+TEST(FileServices, WritesToStandardOutput)
+{
+	const std::string text(0x9000, 't');
+	const struct {
+		const char *what;
+		size_t short_by;
+		bool nothing, carry;
+		bool written;
+		size_t writes;
+	} cases[] = {
+		{"in blocks that DOS can take", 0, false, false, true, 2},
+		{"a short write goes on", 0x100, false, false, true, 3},
+		{"a write of nothing is a failure", 0, true, false, false, 1},
+		{"so is one with carry set", 0, false, true, false, 0},
+	};
+	for (const auto &c : cases) {
+		// A failed write is kept until the close: the cases that fail come
+		// last.
+		dos = fake_dos{};
+		dos.write_short_by = c.short_by;
+		dos.write_nothing = c.nothing;
+		dos.fail_write = c.carry;
+		EXPECT_EQ(write_output(text.data(), text.size()), c.written) << c.what;
+		EXPECT_EQ(dos.writes.size(), c.writes) << c.what;
+		for (const auto &w : dos.writes)
+			EXPECT_EQ(w.first, out) << c.what;
+		if (c.written) {
+			std::string all;
+			for (const auto &w : dos.writes)
+				all += w.second;
+			EXPECT_TRUE(all == text) << c.what;
+		}
+		dos.fail_write = dos.write_nothing = false;
+		EXPECT_EQ(close_output(), c.written) << c.what;
+		EXPECT_EQ(dos.calls.back().ax, uintptr_t{dos_close << 8}) << c.what;
+		EXPECT_EQ(dos.calls.back().bx, out) << c.what;
+	}
+	dos = fake_dos{};
+	dos.fail_file_calls = true;
+	EXPECT_FALSE(close_output());
 }
 
 TEST(FileServices, StandardOutputIsADevice)

@@ -20,33 +20,39 @@ namespace {
 using pieces = std::vector<std::string>;
 
 struct reading {
-	std::string text;  // the runs, one after another
-	pieces outside;    // the pieces the scan found
-	bool failed;       // a read error ended it
+	std::string text;    // the runs, one after another, where the reader cleans them
+	std::string report;  // the pieces the scan found, each followed by a line feed
+	bool failed;         // a read error ended it
 	bool operator==(const reading &o) const
 	{
-		return text == o.text && outside == o.outside && failed == o.failed;
+		return text == o.text && report == o.report && failed == o.failed;
 	}
 };
 
 std::ostream &operator<<(std::ostream &os, const reading &r)
 {
-	os << "text \"" << r.text << "\", pieces";
-	for (const auto &p : r.outside)
-		os << " \"" << p << '"';
-	return os << (r.failed ? ", failed" : "");
+	return os << "text \"" << r.text << "\", report \"" << r.report << '"'
+	          << (r.failed ? ", failed" : "");
+}
+
+std::string joined(const pieces &found)
+{
+	std::string report;
+	for (const auto &piece : found)
+		report += piece + "\n";
+	return report;
 }
 
 // What DOS text mode makes of the bytes, cut into pieces one byte at a
 // time; the pieces holding a byte outside [first, last] but line feeds.
 reading model(const std::string &bytes, size_t limit, unsigned char first, unsigned char last)
 {
-	reading r{"", {}, false};
+	reading r{"", "", false};
 	std::string piece;
 	bool out = false;
 	auto end_piece = [&] {
 		if (out)
-			r.outside.push_back(piece);
+			r.report += piece + "\n";
 		piece.clear();
 		out = false;
 	};
@@ -77,53 +83,83 @@ std::vector<scan_path> running_paths()
 	return paths;
 }
 
-// The pieces the scan hands out of a run, one by one; the copy of them
-// that it makes in one go must hold the same, each with a line feed.
-pieces scan_run(const char *run, size_t length, size_t limit, unsigned char first,
-                unsigned char last, scan_path path)
-{
-	piece_scan scan;
-	start_piece_scan(&scan, run, length, limit, first, last, path);
-	pieces found;
-	std::string expected_copy;
-	const char *piece;
-	size_t piece_length;
-	while (next_piece_outside(&scan, &piece, &piece_length)) {
-		found.emplace_back(piece, piece_length);
-		expected_copy += found.back() + "\n";
-	}
+// How the pieces are taken from the scan: one by one, or copied in one go
+// with a line end after each, as DOS text too where the path writes it.
+enum class taking { one_by_one, copied, copied_as_dos_text };
 
-	start_piece_scan(&scan, run, length, limit, first, last, path);
-	std::string copy;
-	std::vector<char> room(block_output_room(limit) + 7);
-	while (!scan_finished(&scan)) {
-		char *end = copy_pieces_outside(&scan, room.data(), room.data() + room.size());
-		copy.append(room.data(), end);
-	}
-	EXPECT_EQ(copy, expected_copy);
-	return found;
+std::vector<taking> ways_to_take(scan_path path)
+{
+	if (path == scan_path::portable)
+		return {taking::one_by_one, taking::copied, taking::copied_as_dos_text};
+	return {taking::one_by_one, taking::copied};
 }
 
-// Every run of the file, read with room for that much text, and the
-// pieces the scan finds in them.
+// The pieces the scan finds in the run it has in hand, each followed by a
+// line feed. A copy in DOS text must hold them with CR LF for a line
+// feed: a piece holds no carriage return.
+std::string scan_run(piece_scan *scan, const piece_rule &rule, taking how)
+{
+	std::string report;
+	if (how == taking::one_by_one) {
+		const char *piece;
+		size_t length;
+		while (next_piece_outside(scan, rule, &piece, &length))
+			report.append(piece, length) += "\n";
+		return report;
+	}
+	line_ends ends = how == taking::copied ? line_ends::unix_text : line_ends::dos_text;
+	std::vector<char> room(block_output_room(rule.limit) + 7);
+	while (!scan_finished(scan)) {
+		char *end = copy_pieces_outside(scan, rule, room.data(), room.data() + room.size(), ends);
+		report.append(room.data(), end);
+	}
+	if (how == taking::copied_as_dos_text) {
+		std::string unix_text;
+		for (size_t i = 0; i < report.size(); i++) {
+			if (report[i] == '\n') {
+				EXPECT_TRUE(i > 0 && report[i - 1] == '\r') << report;
+			}
+			if (report[i] != '\r')
+				unix_text += report[i];
+		}
+		return unix_text;
+	}
+	return report;
+}
+
+// Every run of the file, read with room for that much text along the
+// path, and the pieces the scan finds in them. The portable path's runs
+// hold the bytes as read, which its scan rewrites: only the others'
+// hold the text.
 reading read_file(const char *path, size_t limit, size_t room, unsigned char first = 'a',
-                  unsigned char last = 'z', scan_path scan = fastest_scan_path())
+                  unsigned char last = 'z', scan_path scan_path = fastest_scan_path(),
+                  taking how = taking::copied)
 {
 	std::vector<char> buffer(room + scan_padding);
+	const piece_rule rule = {limit, classify_bytes(first, last)};
 	text_file file;
-	EXPECT_TRUE(open_text_file(&file, path, limit, buffer.data(), room));
-	reading r{"", {}, false};
-	const char *run;
-	size_t length;
+	EXPECT_TRUE(open_text_file(&file, path, buffer.data(), room, scan_path));
+	reading r{"", "", false};
+	piece_scan scan;
 	int result;
-	while ((result = read_pieces(&file, &run, &length)) > 0) {
-		EXPECT_GT(length, 0u);
-		r.text.append(run, length);
-		for (auto &piece : scan_run(run, length, limit, first, last, scan))
-			r.outside.push_back(piece);
+	while ((result = read_pieces(&file, rule, &scan)) > 0) {
+		EXPECT_GT(scan.length, 0u);
+		if (scan_path != scan_path::portable)
+			r.text.append(scan.text, scan.length);
+		r.report += scan_run(&scan, rule, how);
 	}
 	r.failed = result < 0;
 	EXPECT_EQ(close_text_file(&file), 0);
+	return r;
+}
+
+// What the model makes of the bytes, and the text as the path's runs
+// hold it.
+reading expected(const reading &model, scan_path path)
+{
+	reading r = model;
+	if (path == scan_path::portable)
+		r.text.clear();
 	return r;
 }
 
@@ -146,10 +182,19 @@ protected:
 	{
 		std::ofstream(path, std::ios::binary) << bytes;
 	}
-	reading read_all(size_t limit, size_t room, unsigned char first = 'a',
-	                 unsigned char last = 'z', scan_path scan = fastest_scan_path())
+	// Checks what every path, taking the pieces every way, reads of the
+	// file with each room against what it should.
+	void check_reads(const reading &wanted, size_t limit, const std::vector<size_t> &rooms,
+	                 unsigned char first = 'a', unsigned char last = 'z')
 	{
-		return read_file(path.c_str(), limit, room, first, last, scan);
+		for (scan_path scan : running_paths())
+			for (taking how : ways_to_take(scan))
+				for (size_t room : rooms)
+					EXPECT_EQ(read_file(path.c_str(), limit, room, first, last, scan, how),
+					          expected(wanted, scan))
+						<< "limit " << limit << ", room " << room << ", range " << int{first}
+						<< "-" << int{last} << ", path " << static_cast<int>(scan) << ", taken "
+						<< static_cast<int>(how);
 	}
 	std::string folder, path;
 };
@@ -194,13 +239,10 @@ TEST_F(TextFile, Cases)
 		{plain_words(26) + "\r\nB\x1a" + plain_words(20), plain_words(26) + "\nB", {"B"}},
 	};
 	for (const auto &c : cases) {
+		SCOPED_TRACE(c.bytes);
 		write(c.bytes);
-		for (scan_path scan : running_paths())
-			for (size_t room : {smallest_room, smallest_room + 1, smallest_room + 37, text_room}) {
-				EXPECT_EQ(read_all(59, room, 'a', 'z', scan), (reading{c.text, c.bad, false}))
-					<< '"' << c.bytes << "\", room " << room << ", path "
-					<< static_cast<int>(scan);
-			}
+		check_reads({c.text, joined(c.bad), false}, 59,
+		            {smallest_room, smallest_room + 1, smallest_room + 37, text_room});
 	}
 }
 
@@ -219,15 +261,10 @@ TEST_F(TextFile, AgreesWithModel)
 		bytes += line % 5 ? "\n" : "\r\n";
 	}
 	write(bytes + "Tail\x1a" "after\n");
-	for (scan_path scan : running_paths())
-		for (size_t limit : {1, 2, 5, 59, 63, 64, 65, 130})
-			for (size_t room : {limit + 1, limit + 3, size_t{4096}})
-				for (auto range : {std::pair<int, int>{'a', 'z'}, {0, 255}, {'b', 'b'}, {128, 255}})
-					EXPECT_EQ(read_all(limit, room, range.first, range.second, scan),
-					          model(bytes + "Tail", limit, range.first, range.second))
-						<< "limit " << limit << ", room " << room << ", range "
-						<< range.first << "-" << range.second << ", path "
-						<< static_cast<int>(scan);
+	for (size_t limit : {1, 2, 5, 59, 63, 64, 65, 130})
+		for (auto range : {std::pair<int, int>{'a', 'z'}, {0, 255}, {'b', 'b'}, {128, 255}})
+			check_reads(model(bytes + "Tail", limit, range.first, range.second), limit,
+			            {limit + 1, limit + 3, 4096}, range.first, range.second);
 }
 
 // Blocks whose pieces are all bad, some with carriage returns, some cut.
@@ -238,10 +275,7 @@ TEST_F(TextFile, BlocksOfBadPieces)
 		bytes += std::string(1 + line % 13, 'A' + line % 26) + (line % 7 ? "\n" : "\r\n")
 		         + (line % 50 ? "" : std::string(130, 'Q'));
 	write(bytes);
-	for (scan_path scan : running_paths())
-		for (size_t room : {smallest_room, size_t{4096}})
-			EXPECT_EQ(read_all(59, room, 'a', 'z', scan), model(bytes, 59, 'a', 'z'))
-				<< "room " << room << ", path " << static_cast<int>(scan);
+	check_reads(model(bytes, 59, 'a', 'z'), 59, {smallest_room, 4096});
 }
 
 // Blocks where most pieces are bad and one or two good, among them the
@@ -258,11 +292,9 @@ TEST_F(TextFile, BlocksOfMostlyBadPieces)
 			bytes += word + (line % 9 ? "\n" : "\r\n");
 		}
 		write(bytes);
-		for (scan_path scan : running_paths())
-			for (size_t limit : {5, 59, 100})
-				EXPECT_EQ(read_all(limit, 4096, 'a', 'z', scan), model(bytes, limit, 'a', 'z'))
-					<< "a good line in " << good_every << ", limit " << limit << ", path "
-					<< static_cast<int>(scan);
+		SCOPED_TRACE(good_every);
+		for (size_t limit : {5, 59, 100})
+			check_reads(model(bytes, limit, 'a', 'z'), limit, {4096});
 	}
 }
 
@@ -270,37 +302,41 @@ TEST_F(TextFile, LineLongerThanTheBuffer)
 {
 	std::string line = std::string(1000, 'x') + "Y" + std::string(3000, 'x');
 	write(line + "\n" + line);
-	for (scan_path scan : running_paths())
-		EXPECT_EQ(read_all(59, smallest_room, 'a', 'z', scan),
-		          model(line + "\n" + line, 59, 'a', 'z'));
+	check_reads(model(line + "\n" + line, 59, 'a', 'z'), 59, {smallest_room});
 }
 
 TEST(TextFileOpen, MissingFileAndDirectoryFail)
 {
 	text_buffer<smallest_room> buffer;
 	text_file file;
-	EXPECT_FALSE(open_text_file(&file, "/nonexistent/word.lst", 59, &buffer));
-	EXPECT_FALSE(open_text_file(&file, "/tmp", 59, &buffer));
+	EXPECT_FALSE(open_text_file(&file, "/nonexistent/word.lst", &buffer));
+	EXPECT_FALSE(open_text_file(&file, "/tmp", &buffer));
 }
 
 // A limit the room can't hold would make a full buffer look like the end
 // of the file; a limit of 0 would cut no piece.
-TEST(TextFileOpen, LimitMustFitTheRoom)
+TEST(TextFileRead, LimitMustFitTheRoom)
 {
 #ifdef NDEBUG
 	GTEST_SKIP() << "assertions are off";
 #else
 	text_buffer<smallest_room> buffer;
 	text_file file;
-	for (size_t limit : {size_t{0}, smallest_room, smallest_room + 1})
-		EXPECT_DEATH(open_text_file(&file, "/dev/null", limit, &buffer), "limit") << limit;
+	piece_scan scan;
+	for (size_t limit : {size_t{0}, smallest_room, smallest_room + 1}) {
+		ASSERT_TRUE(open_text_file(&file, "/dev/null", &buffer));
+		const piece_rule rule = {limit, word_pieces.classes};
+		EXPECT_DEATH(read_pieces(&file, rule, &scan), "limit") << limit;
+		close_text_file(&file);
+	}
 #endif
 }
 
 TEST(TextFileRead, ReadErrorIsReported)
 {
-	EXPECT_EQ(read_file("/proc/self/mem", 59, smallest_room),
-	          (reading{"", {}, true}));
+	for (scan_path scan : running_paths())
+		EXPECT_EQ(read_file("/proc/self/mem", 59, smallest_room, 'a', 'z', scan),
+		          (reading{"", "", true}));
 }
 
 // A signal that comes while a read waits: its handler leaves a byte in the

@@ -1,17 +1,21 @@
-#!/usr/bin/env python3
-"""wordlint and charorder as DOS programs, under DOS itself (DOSBox).
+#!/usr/bin/python3
+"""wordlint and charorder as DOS programs, under DOS itself (DOSBox), and
+in the benchmark's emulator (bench/dos_machine.py), where the memory DOS
+gives a program and the calls it makes are exact.
 
 One DOSBox start runs every case from a batch file: each command with its
 output redirected to a file, and its exit status read by an errorlevel
 ladder. The outputs are then compared byte for byte, with the CR LF line
 ends of DOS text mode. The cases are the host's end-to-end tables, plus
 what only DOS shows: its own splitting of the command line, names cut to
-eight characters, and text files as DOS writes them.
+eight characters, text files as DOS writes them, a word list appended to
+itself, and too little memory.
 
 usage: e2e_dos.py IMAGE_DIR
 """
 import os
 import random
+import resource
 import shutil
 import subprocess
 import sys
@@ -21,6 +25,9 @@ import unittest
 import e2e_charorder
 import e2e_wordlint
 from e2e_wordlint import OPEN_FAILED, expected_report, heading
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench"))
+import dos_machine  # noqa: E402
 
 IMAGES = None  # the folder holding WORDLINT.COM and CHARORDE.COM
 CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dosbox.conf")
@@ -54,15 +61,40 @@ DOS_CASES = [
     ("wordlint, a directory", b"WORDLINT WORDS", heading(b"WORDS") + OPEN_FAILED, 3),
 ]
 
-# Run with only a few KB of memory left (LOADFIX takes the rest): DOS
-# loads each program in a block smaller than its image, .bss and stack.
-LOADFIX_KB = 624
+# A word list appended to itself, as DOSBox grows a file that a handle
+# reads while another appends to it: read only as far as it reached when
+# opened, it gets its report once.
+SELF_LIST = ("SELF.LST", b"good\r\nBad\r\n" * 3000)
+
+# Run with less memory left (LOADFIX takes the rest) than each program
+# needs for its image, .bss and stack, and with just enough.
 NOT_ENOUGH_MEMORY = b"Not enough memory!\n"
 LOW_MEMORY_CASES = [
     ("wordlint, too little memory", b"WORDLINT WORD.LST", NOT_ENOUGH_MEMORY, 8),
     ("charorder, too little memory", b"CHARORDE abc", NOT_ENOUGH_MEMORY, 8),
 ]
+JUST_ENOUGH_CASES = [
+    ("wordlint, just enough memory", b"WORDLINT WORD.LST", heading(b"WORD.LST") + b"Pear\n\n", 0),
+]
+# How many paragraphs LOADFIX -N takes besides its N KiB, as DOSBox's does;
+# a probe finds the memory left after it. The programs are given this many
+# paragraphs less than they need, or more.
+LOADFIX_OVERHEAD = 66
+AIM = 96
 
+# PROBE.COM: writes the size of its memory block in paragraphs, the
+# largest that DOS had free, to standard output as two bytes, low first:
+# the segment past the block, from offset 2 of the program segment prefix,
+# less its own.
+PROBE = (b"\xa1\x02\x00\x8c\xcb\x29\xd8"        # mov ax, [2]; mov bx, cs; sub ax, bx
+         b"\xa3\x1c\x01"                        # mov [11Ch], ax
+         b"\xb4\x40\xbb\x01\x00\xb9\x02\x00"    # write: handle 1, 2 bytes,
+         b"\xba\x1c\x01\xcd\x21"                # from 11Ch
+         b"\xb8\x00\x4c\xcd\x21"                # exit with 0
+         b"\x00\x00")                            # 11Ch: the size
+assert len(PROBE) == 0x1C + 2
+
+FILE_SIZE_MAX = 16 << 20
 COMMAND_LINE_MAX = 126
 UNTYPABLE = set(b'"<>|%\x7f\xff') | set(range(32))
 
@@ -114,63 +146,196 @@ def status_ladder():
     return ("\r\n".join(lines) + "\r\n").encode()
 
 
-def run_under_dos(drive, command_lines, low_memory_lines=()):
-    """Runs each command line in one DOSBox start, with the folder drive as
-    C: and the current folder, then each of low_memory_lines with only a
-    few KB of memory left, and gives for each its output (as DOS wrote it,
-    CR LF line ends and all) and its exit status, either None where it was
-    never recorded. Leaves its own files on the drive: RUN.BAT, STATUS.BAT,
-    STATUS.TXT and the outputs On.TXT."""
+def run_under_dos(drive, steps):
+    """Runs the steps in one DOSBox start, with the folder drive as C: and
+    the current folder. A step is a command line, as bytes, whose output and
+    exit status are kept; or a line of the batch file as it stands, as a
+    str, such as LOADFIX. Gives for each command its output (as DOS wrote
+    it, CR LF line ends and all) and its exit status, either None where it
+    was never recorded. Leaves its own files on the drive: RUN.BAT,
+    STATUS.BAT, STATUS.TXT and the outputs On.TXT."""
     with open(os.path.join(drive, "STATUS.BAT"), "wb") as f:
         f.write(status_ladder())
     # The redirection comes first: DOSBox would take a '>' after an open
     # quote for part of the arguments.
     batch = []
-    command_lines = list(command_lines) + list(low_memory_lines)
-    for n, line in enumerate(command_lines):
-        if low_memory_lines and n == len(command_lines) - len(low_memory_lines):
-            batch.append(b"LOADFIX -%d >NUL" % LOADFIX_KB)
-        batch += [b">O%d.TXT " % n + line, b"CALL STATUS.BAT %d" % n]
-    if low_memory_lines:
-        batch.append(b"LOADFIX -F >NUL")
+    commands = 0
+    for step in steps:
+        if isinstance(step, str):
+            batch.append(step.encode())
+        else:
+            batch += [b">O%d.TXT " % commands + step, b"CALL STATUS.BAT %d" % commands]
+            commands += 1
     with open(os.path.join(drive, "RUN.BAT"), "wb") as f:
         f.write(b"\r\n".join(batch + [b"exit"]) + b"\r\n")
+
+    # A program that fills its drive, as a list appended to itself would,
+    # ends DOSBox at once.
+    def limit_file_size():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_MAX, FILE_SIZE_MAX))
 
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     subprocess.run(["dosbox", "-conf", CONFIG, "-noconsole", "-c", "mount c " + drive,
                     "-c", "c:", "-c", "RUN.BAT"], cwd=drive, env=env,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=300, check=True)
+                   timeout=300, check=True, preexec_fn=limit_file_size)
 
-    def read(name):
-        path = os.path.join(drive, name)
-        if not os.path.exists(path):
-            return None
-        with open(path, "rb") as f:
-            return f.read()
+    statuses = dict(line.split() for line in (read(drive, "STATUS.TXT") or b"").decode().splitlines())
+    return [(read(drive, "O%d.TXT" % n), int(statuses[str(n)]) if str(n) in statuses else None)
+            for n in range(commands)]
 
-    statuses = dict(line.split() for line in (read("STATUS.TXT") or b"").decode().splitlines())
-    return [(read("O%d.TXT" % n), int(statuses[str(n)]) if str(n) in statuses else None)
-            for n in range(len(command_lines))]
+
+def read(drive, name):
+    path = os.path.join(drive, name)
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def loadfix_kib(free, wanted):
+    """What LOADFIX takes of the free paragraphs to leave about wanted: to
+    within 32 paragraphs, and what moves the free memory from one program
+    to the next, some 20."""
+    return max(1, round((free - LOADFIX_OVERHEAD - wanted) / 64))
+
+
+def least_paragraphs(image, tail):
+    """The smallest memory block, in paragraphs, that the program starts
+    in, found in the emulator."""
+    return dos_machine.least_paragraphs(image, tail, {"E.LST": b""},
+                                        NOT_ENOUGH_MEMORY.replace(b"\n", b"\r\n"))
+
+
+def image(name):
+    with open(os.path.join(IMAGES, name), "rb") as f:
+        return f.read()
 
 
 class UnderDos(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.drive = self.folder.name
+        for image_name in ("WORDLINT.COM", "CHARORDE.COM"):
+            shutil.copy(os.path.join(IMAGES, image_name), self.drive)
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def write(self, files):
+        for name, data in files.items():
+            with open(os.path.join(self.drive, name), "wb") as f:
+                f.write(data)
+
     def test_cases(self):
-        files = dict(FILES)
+        files = dict(FILES, **dict([SELF_LIST]))
         cases = DOS_CASES + host_cases(files)
-        with tempfile.TemporaryDirectory() as drive:
-            for name, data in files.items():
-                with open(os.path.join(drive, name), "wb") as f:
-                    f.write(data)
-            for name in FOLDERS:
-                os.mkdir(os.path.join(drive, name))
-            for image in ("WORDLINT.COM", "CHARORDE.COM"):
-                shutil.copy(os.path.join(IMAGES, image), drive)
-            results = run_under_dos(drive, [line for _, line, _, _ in cases],
-                                    [line for _, line, _, _ in LOW_MEMORY_CASES])
-        for (what, line, out, status), result in zip(cases + LOW_MEMORY_CASES, results):
+        self.write(files)
+        for name in FOLDERS:
+            os.mkdir(os.path.join(self.drive, name))
+        name, data = SELF_LIST
+        appended = "WORDLINT %s >>%s" % (name, name)
+        results = run_under_dos(self.drive, [line for _, line, _, _ in cases] + [appended])
+        for (what, line, out, status), result in zip(cases, results):
             with self.subTest(what, command=line):
                 self.assertEqual(result, (out.replace(b"\n", b"\r\n"), status))
+        with self.subTest("wordlint, a list appended to itself"):
+            report = heading(name.encode()) + expected_report(data)
+            self.assertEqual(read(self.drive, name), data + report.replace(b"\n", b"\r\n"))
+
+    def test_memory_left(self):
+        # The memory free, measured here: each DOS, each configuration of
+        # one, leaves another amount.
+        self.write({"WORD.LST": FILES["WORD.LST"], "PROBE.COM": PROBE})
+        ((probed, _),) = run_under_dos(self.drive, [b"PROBE"])
+        free = int.from_bytes(probed, "little")
+        steps, expected = [], []
+        for cases, least in ((LOW_MEMORY_CASES, -AIM), (JUST_ENOUGH_CASES, AIM)):
+            for what, line, out, status in cases:
+                program = line.split()[0] + b".COM"
+                wanted = least_paragraphs(image(program.decode()), b" E.LST") + least
+                steps += ["LOADFIX -%d >NUL" % loadfix_kib(free, wanted), b"PROBE", line,
+                          "LOADFIX -F >NUL"]
+                expected.append((what, line, out, status, wanted - least, least > 0))
+        results = run_under_dos(self.drive, steps)
+        for n, (what, line, out, status, needed, enough) in enumerate(expected):
+            with self.subTest(what, command=line):
+                (left, _), result = results[2 * n], results[2 * n + 1]
+                # The probe knows the memory that the program got.
+                self.assertEqual(int.from_bytes(left, "little") >= needed, enough,
+                                 "%d paragraphs left, %d needed" % (
+                                     int.from_bytes(left, "little"), needed))
+                self.assertEqual(result, (out.replace(b"\n", b"\r\n"), status))
+
+
+class InTheEmulator(unittest.TestCase):
+    """What DOSBox can't set or show exactly: the memory the programs get,
+    and the calls they make with it."""
+
+    # The most paragraphs WORDLINT.COM has needed to start.
+    WORDLINT_STARTED_IN = 1053
+
+    @staticmethod
+    def medium_list():
+        files = {}
+        host_cases(files)
+        return files["MEDIUM.LST"]
+
+    def test_memory_check_is_exact(self):
+        cases = [("WORDLINT.COM", b" WORD.LST", heading(b"WORD.LST") + b"Pear\n\n"),
+                 ("CHARORDE.COM", b" cba", b"abc\n")]
+        for name, tail, out in cases:
+            with self.subTest(name):
+                program = image(name)
+                least = least_paragraphs(program, tail)
+                run = dos_machine.run(program, tail, FILES, paragraphs=least, track_writes=True)
+                self.assertEqual((run.output, run.status), (out.replace(b"\n", b"\r\n"), 0))
+                # It needs the whole of it, to its last paragraph: the
+                # stack's top, where its first call goes.
+                self.assertGreaterEqual(run.highest_write, (least - 1) * 16)
+                # With a paragraph less it does nothing but say so.
+                run = dos_machine.run(program, tail, FILES, paragraphs=least - 1)
+                self.assertEqual((run.output, run.status, run.calls),
+                                 (NOT_ENOUGH_MEMORY.replace(b"\n", b"\r\n"), 8,
+                                  {"write": 1, "exit": 1}))
+        self.assertLessEqual(least_paragraphs(image("WORDLINT.COM"), b" E.LST"),
+                             self.WORDLINT_STARTED_IN)
+
+    def test_buffers_take_the_memory_there_is(self):
+        data = self.medium_list()
+        report = (heading(b"MEDIUM.LST") + expected_report(data)).replace(b"\n", b"\r\n")
+        program = image("WORDLINT.COM")
+        least = least_paragraphs(program, b" E.LST")
+        for what, paragraphs, reads_at_least, reads_at_most, writes_at_least in [
+                ("all the memory there is", None, 8192, 0x8000, 4096),
+                ("the least it starts in", least, 1, 2048, 1)]:
+            with self.subTest(what):
+                run = dos_machine.run(program, b" MEDIUM.LST", {"MEDIUM.LST": data},
+                                      paragraphs=paragraphs)
+                self.assertEqual((run.output, run.status), (report, 0))
+                self.assertTrue(all(reads_at_least <= count <= reads_at_most
+                                    for count in run.read_counts), run.read_counts)
+                # The heading goes out in three writes; the report in
+                # blocks but for its last.
+                self.assertTrue(all(len(w) >= writes_at_least for w in run.writes[3:-1]),
+                                [len(w) for w in run.writes])
+
+    def test_list_appended_to_itself_gets_its_report_once(self):
+        name, data = SELF_LIST
+        run = dos_machine.run(image("WORDLINT.COM"), b" " + name.encode(), dict([SELF_LIST]),
+                              appending_to=name, max_instructions=10 ** 7)
+        # Here a write is in the file at once, so the heading, written
+        # before the file is opened, is read too; DOSBox, which writes
+        # later, reads the list alone.
+        head = heading(name.encode()).replace(b"\n", b"\r\n")
+        report = expected_report(data + head).replace(b"\n", b"\r\n")
+        self.assertEqual((run.status, run.files[name]), (0, data + head + report))
+
+    def test_console_gets_each_bad_piece_at_once(self):
+        data = b"good\nBad\nfine\nx2\n" + b"a" * 64 + b"B\n"
+        run = dos_machine.run(image("WORDLINT.COM"), b" W.LST", {"W.LST": data},
+                              output_is_device=True)
+        self.assertEqual(run.writes[3:], [b"Bad\r\n\r\n", b"x2\r\n\r\n", b"aaaaaB\r\n\r\n"])
 
 
 if __name__ == "__main__":

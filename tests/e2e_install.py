@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Installing and packaging: an install writes the host programs, their
 man pages and documents under bin/ and share/ and nothing else, whatever
 the build was configured with; each file that names the version names the

@@ -14,6 +14,23 @@ constexpr size_t write_max = INT_MAX;  // and so does _write
 
 bool output_failed = false;  // by a write_output, for close_output to tell
 
+// Writes all of text[0, length) to the C runtime's descriptor, in text
+// mode: each line feed goes out as CR LF. _write counts the bytes of text,
+// not those it adds. No signal cuts a write short on Windows, but a full
+// disk may.
+bool write_all(int descriptor, const char *text, size_t length)
+{
+	while (length > 0) {
+		unsigned count = static_cast<unsigned>(length < write_max ? length : write_max);
+		int written = _write(descriptor, text, count);
+		if (written <= 0)
+			return false;
+		text += written;
+		length -= written;
+	}
+	return true;
+}
+
 HANDLE output_handle()
 {
 	return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
@@ -40,22 +57,23 @@ int file_close(int handle)
 	return _close(handle) == 0 ? 0 : -1;
 }
 
-// On the C runtime's descriptor, in text mode: each line feed goes out as
-// CR LF. _write counts the bytes of text, not those it adds. No signal
-// cuts a write short on Windows, but a full disk may.
 bool write_output(const char *text, size_t length)
 {
-	while (length > 0) {
-		unsigned count = static_cast<unsigned>(length < write_max ? length : write_max);
-		int written = _write(_fileno(stdout), text, count);
-		if (written <= 0) {
-			output_failed = true;
-			return false;
-		}
-		text += written;
-		length -= written;
-	}
-	return true;
+	if (write_all(_fileno(stdout), text, length))
+		return true;
+	output_failed = true;
+	return false;
+}
+
+void write_error(const char *text, size_t length)
+{
+	write_all(_fileno(stderr), text, length);
+}
+
+size_t spare_memory(char **start)
+{
+	*start = nullptr;
+	return 0;
 }
 
 bool close_output()

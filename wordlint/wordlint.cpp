@@ -3,7 +3,6 @@
 #include "wordlint.h"
 
 #include <assert.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -22,85 +21,91 @@ constexpr int status_cannot_close = 255;
 
 static_assert(piece_limit > 0 && piece_limit < text_room, "a buffer holds pieces");
 
-// The bad pieces, gathered to be written in blocks of report_block bytes:
-// on the host, as large as a pipe holds, in one write() each; on DOS, where
-// memory is small, a few KiB. To a terminal or another character device,
-// where somebody may be waiting for them, they go out as they are found,
-// those of each block of the scan together.
+// The output is text, written as it stands with the platform's own call
+// (write_output). DOS writes each byte as it is given, so the program
+// writes DOS text's line ends itself: the scan copies the bad pieces into
+// the report with them. Elsewhere a line ends in a line feed, which the C
+// runtime's text mode writes as CR LF on Windows.
+#ifdef DOS_TARGET
+#define LINE_END "\r\n"
+constexpr line_ends report_line_ends = line_ends::dos_text;
+#else
+#define LINE_END "\n"
+constexpr line_ends report_line_ends = line_ends::unix_text;
+#endif
+constexpr char line_end[] = LINE_END;
+constexpr size_t line_end_length = sizeof line_end - 1;
+
+// The bad pieces, gathered to be written in blocks: on the host, as large
+// as a pipe holds, in one write() each; on DOS, where memory is small, a
+// few KiB, and more where the program's block spares them. To a terminal
+// or another character device, where somebody may be waiting for them,
+// they go out as they are found, those of each block of the scan
+// together: in blocks of one byte.
 #ifdef DOS_TARGET
 constexpr size_t report_block = 2048;
 #else
 constexpr size_t report_block = 64 * 1024;
 #endif
-constexpr size_t report_room = block_output_room(piece_limit);
+constexpr size_t report_spare = block_output_room(piece_limit);
+constexpr size_t device_report_block = 1;
+
+// The buffers where the platform spares the memory for them, as DOS does
+// past the program's stack where the program's block reaches that far:
+// reads of 28 KiB, the most whole pages of the file that the room holds
+// besides the end of a line, and writes of 16 KiB.
+constexpr size_t spare_text_room = 30 * 1024;
+constexpr size_t spare_report_block = 16 * 1024;
+constexpr size_t spare_buffers = spare_text_room + scan_padding + spare_report_block + report_spare;
+
+constexpr bool is_power_of_two(size_t n)
+{
+	return n != 0 && (n & (n - 1)) == 0;
+}
+static_assert(is_power_of_two(report_block) && is_power_of_two(spare_report_block) &&
+              is_power_of_two(device_report_block), "a report's whole blocks are found by a mask");
 
 struct report {
+	char *text;  // block + report_spare bytes
+	size_t block;
 	size_t used;
-	bool at_once;
-	char text[report_block + report_room];
 };
 
-bool write_text(const char *text, size_t length)
+// The memory of the reading buffer and of the report.
+struct buffers {
+	char *text;
+	size_t text_room;
+	char *report;
+	size_t report_block;
+};
+
+// Static arrays of the sizes above, which on DOS are small, so that the
+// program starts in little memory (the start-up checks that DOS gave it
+// what they take); or the larger ones, where the platform spares the
+// memory.
+buffers program_buffers()
 {
-	return write_output(text, length);
+	// Not on the stack, which may be small (ulimit -s).
+	static text_buffer<text_room> text;
+	static char report_text[report_block + report_spare];
+	char *spare;
+	if (spare_memory(&spare) >= spare_buffers)
+		return {spare, spare_text_room, spare + spare_text_room + scan_padding, spare_report_block};
+	return {text.bytes, text_room, report_text, report_block};
 }
 
-// A failure to write the string, here as anywhere, is told when the output
-// is closed.
-void write_string(const char *text)
+// A failure to write, here as anywhere, is told when the output is
+// closed.
+void write_text(const char *text)
 {
-	write_text(text, strlen(text));
+	write_output(text, strlen(text));
 }
 
-// Writes what the report holds: all of it when it goes out at once, else
-// its whole blocks, and keeps the rest.
-bool write_report(report *out)
+// Tells of a failure on standard error: a line of its own, line end
+// included.
+void tell_failure(const char *message)
 {
-	size_t length = out->at_once ? out->used : out->used / report_block * report_block;
-	if (!write_text(out->text, length))
-		return false;
-	out->used -= length;
-	memmove(out->text, out->text + length, out->used);
-	return true;
-}
-
-#ifndef NDEBUG
-// Checks that test_word finds each piece of a report's text bad. A piece
-// holds a line feed only at its end, and a lone line feed is never bad, so
-// a line feed followed by another ends a piece that ended in one.
-void assert_pieces_bad(const char *text, size_t length)
-{
-	for (size_t begin = 0; begin < length;) {
-		size_t end = begin;
-		while (text[end] != '\n')
-			end++;
-		if (end + 1 < length && text[end + 1] == '\n')
-			end++;
-		assert(!test_word(text + begin, end - begin));
-		begin = end + 1;
-	}
-}
-#endif
-
-// Adds the bad pieces of a run, each followed by a line feed.
-bool report_run(report *out, const char *run, size_t length)
-{
-	piece_scan scan;
-	start_piece_scan(&scan, run, length, piece_limit, word_first, word_last);
-	do {
-		// Where they go out at once, room for just one block's pieces
-		// makes the copy stop as soon as it has copied any.
-		char *start = out->text + out->used;
-		char *end = copy_pieces_outside(&scan, start,
-		                                out->at_once ? start + report_room : out->text + sizeof out->text);
-#ifndef NDEBUG
-		assert_pieces_bad(start, end - start);
-#endif
-		out->used = end - out->text;
-		if (out->used >= (out->at_once ? 1 : report_block) && !write_report(out))
-			return false;
-	} while (!scan_finished(&scan));
-	return true;
+	write_error(message, strlen(message));
 }
 
 // Closes standard output, whose close may be the first to report a full
@@ -110,8 +115,64 @@ bool finish_output()
 {
 	if (close_output())
 		return true;
-	fputs("Cannot write output!\n", stderr);
+	tell_failure("Cannot write output!" LINE_END);
 	return false;
+}
+
+// Writes what the report holds in whole blocks, and keeps the rest. A
+// block's size is a power of two.
+bool write_report(report *out)
+{
+	size_t length = out->used & ~(out->block - 1);
+	if (!write_output(out->text, length))
+		return false;
+	out->used -= length;
+	memmove(out->text, out->text + length, out->used);
+	return true;
+}
+
+#ifndef NDEBUG
+// Where text[at, length) starts with a line end.
+bool line_end_at(const char *text, size_t at, size_t length)
+{
+	return length - at >= line_end_length && memcmp(text + at, line_end, line_end_length) == 0;
+}
+
+// Checks that test_word finds each piece of a report's text bad. A piece
+// holds a line feed only at its end, and a lone line feed is never bad, so
+// a line end followed by another ends a piece that ended in one.
+void assert_pieces_bad(const char *text, size_t length)
+{
+	for (size_t begin = 0; begin < length;) {
+		size_t end = begin;
+		while (!line_end_at(text, end, length))
+			end++;
+		assert(!test_word(text + begin, end - begin));
+		begin = end + line_end_length;
+		if (line_end_at(text, begin, length))
+			begin += line_end_length;
+	}
+}
+#endif
+
+// Adds the bad pieces of the run that the scan has in hand, each followed
+// by a line end, and writes out the report's whole blocks. Where a block
+// is one byte, the copy stops as soon as it has copied any. Output that
+// can't be written ends the reading.
+bool report_run(report *out, piece_scan *scan)
+{
+	do {
+		char *start = out->text + out->used;
+		char *end = copy_pieces_outside(scan, word_pieces, start,
+		                                out->text + out->block + report_spare, report_line_ends);
+#ifndef NDEBUG
+		assert_pieces_bad(start, end - start);
+#endif
+		out->used = end - out->text;
+		if (out->used >= out->block && !write_report(out))
+			return false;
+	} while (!scan_finished(scan));
+	return true;
 }
 
 }  // namespace
@@ -128,29 +189,27 @@ int test_word(const char *piece, size_t length)
 
 int check_word_file(const char *name)
 {
-	// Not on the stack, which may be small (ulimit -s).
-	static text_buffer<text_room> buffer;
-	static report out;
+	buffers memory = program_buffers();
 	text_file file;
-	if (!open_text_file(&file, name, piece_limit, &buffer)) {
-		write_string("\a\a\aCannot open Wordfile!");
+	if (!open_text_file(&file, name, memory.text, memory.text_room)) {
+		write_text("\a\a\aCannot open Wordfile!");
 		finish_output();
 		exit(status_cannot_open);
 	}
 
 	// The scan tests the pieces of a whole run at once, by the same rule
-	// as test_word. Output that can't be written ends the reading.
-	out.used = 0;
-	out.at_once = output_is_device();
+	// as test_word.
+	report out = {memory.report, output_is_device() ? device_report_block : memory.report_block, 0};
 	bool written = true;
-	const char *run;
-	size_t run_length;
+	piece_scan scan;
 	int got = 0;
-	while (written && (got = read_pieces(&file, &run, &run_length)) > 0)
-		written = report_run(&out, run, run_length);
-	written = written && write_text(out.text, out.used);
+	while (written && (got = read_pieces(&file, word_pieces, &scan)) > 0)
+		written = report_run(&out, &scan);
+	out.block = device_report_block;  // what is left goes out whole
+	if (written)
+		write_report(&out);
 	if (got < 0)
-		write_string("\a\a\aCannot read Wordfile!");
+		write_text("\a\a\aCannot read Wordfile!");
 	bool closed = close_text_file(&file) == 0;
 	written = finish_output();
 
@@ -171,11 +230,11 @@ int main(int argc, char *argv[])
 	// A report appended to its own word file would be read again, and
 	// again: the file would grow without end.
 	if (file_is_output(name)) {
-		fputs("Wordfile is the output!\n", stderr);
+		tell_failure("Wordfile is the output!" LINE_END);
 		return status_cannot_open;
 	}
-	write_string("The following words test bad in the file ");
-	write_string(name);
-	write_string(":\n");
+	write_text("The following words test bad in the file ");
+	write_text(name);
+	write_text(":" LINE_END);
 	return check_word_file(name);
 }

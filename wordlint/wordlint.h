@@ -4,8 +4,12 @@
 
 #include <stddef.h>
 
-// A word is written in the bytes of this range, the lower-case letters;
-// the scan takes it as it stands.
+#include "dostext.h"
+
+// A word is written in the bytes of this range, the lower-case letters.
+// The rule is written here alone: test_word asks is_word_byte, and the
+// scan takes the range, or the table of classes made of it at compile
+// time.
 constexpr unsigned char word_first = 'a', word_last = 'z';
 
 constexpr bool is_word_byte(unsigned char c)
@@ -15,6 +19,10 @@ constexpr bool is_word_byte(unsigned char c)
 
 // The most characters one read of the word file yields.
 constexpr size_t piece_limit = 59;
+
+// The pieces of a word list and the bytes of its words, a table of their
+// classes made at compile time.
+inline constexpr piece_rule word_pieces = {piece_limit, classify_bytes(word_first, word_last)};
 
 // The room for text in the reading buffer: large on the host, where it
 // sets the speed, with room to read 128 KiB besides the end of a line;

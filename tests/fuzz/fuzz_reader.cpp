@@ -8,9 +8,10 @@
 // of sizes the input picks, small and odd, and may fail at the read it
 // picks; the buffer's size is picked too, now and then the program's own.
 // So every boundary of the buffer, of the reads and of the scan's blocks is
-// crossed. Each path of the scan that runs here scans every run, piece by
-// piece and in one copy into room of a size the input picks too; all must
-// agree.
+// crossed. The file is read along each path of the scan that runs here,
+// and its pieces taken one by one and in copies into room of a size the
+// input picks too, in DOS text where the path writes it; all must agree
+// with the model.
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -96,11 +97,22 @@ bool file_is_output(const char *)
 	return false;
 }
 
+void write_error(const char *, size_t)
+{
+	abort();
+}
+
+size_t spare_memory(char **start)
+{
+	*start = nullptr;
+	return 0;
+}
+
 namespace {
 
 struct pieces {
 	std::string text;
-	std::vector<std::string> bad;
+	std::string bad;  // each followed by a line feed
 	bool operator==(const pieces &o) const { return text == o.text && bad == o.bad; }
 };
 
@@ -117,7 +129,7 @@ pieces model(const std::string &bytes, bool whole_only)
 		check(test_word(piece.data(), piece.size()) == !bad);
 		out.text += piece;
 		if (bad)
-			out.bad.push_back(piece);
+			out.bad += piece + "\n";
 		piece.clear();
 	};
 	for (char c : bytes) {
@@ -136,32 +148,72 @@ pieces model(const std::string &bytes, bool whole_only)
 	return out;
 }
 
-// The bad pieces of a run, found piece by piece.
-std::vector<std::string> bad_pieces(const char *run, size_t length, scan_path path)
+// The bad pieces of the run in hand, found piece by piece, each followed
+// by a line feed.
+std::string bad_pieces(piece_scan *scan)
 {
-	piece_scan scan;
-	start_piece_scan(&scan, run, length, piece_limit, word_first, word_last, path);
-	std::vector<std::string> bad;
+	std::string bad;
 	const char *piece;
 	size_t piece_length;
-	while (next_piece_outside(&scan, &piece, &piece_length)) {
+	while (next_piece_outside(scan, word_pieces, &piece, &piece_length)) {
 		check(piece_length > 0 && piece_length <= piece_limit);
 		check(test_word(piece, piece_length) == 0);
-		bad.emplace_back(piece, piece_length);
+		bad.append(piece, piece_length) += "\n";
 	}
 	return bad;
 }
 
-// The same pieces copied in one go, each followed by a line feed.
-std::string copied_pieces(const char *run, size_t length, scan_path path, size_t room)
+// The same pieces copied in one go. In DOS text each line feed goes out as
+// CR LF, and a piece holds no carriage return: the copy must read as the
+// one with line feeds once they are dropped.
+std::string copied_pieces(piece_scan *scan, line_ends ends, size_t room)
 {
-	piece_scan scan;
-	start_piece_scan(&scan, run, length, piece_limit, word_first, word_last, path);
 	std::vector<char> out(room);
 	std::string copy;
-	while (!scan_finished(&scan))
-		copy.append(out.data(), copy_pieces_outside(&scan, out.data(), out.data() + room));
-	return copy;
+	while (!scan_finished(scan))
+		copy.append(out.data(),
+		            copy_pieces_outside(scan, word_pieces, out.data(), out.data() + room, ends));
+	if (ends == line_ends::unix_text)
+		return copy;
+	std::string unix_text;
+	for (size_t i = 0; i < copy.size(); i++) {
+		check(copy[i] != '\n' || (i > 0 && copy[i - 1] == '\r'));
+		check(copy[i] != '\r' || (i + 1 < copy.size() && copy[i + 1] == '\n'));
+		if (copy[i] != '\r')
+			unix_text += copy[i];
+	}
+	return unix_text;
+}
+
+enum class taking { one_by_one, copied, copied_as_dos_text };
+
+// Reads the whole file along the path, taking the pieces so; gives what
+// the model must match: the text, where the path's runs hold it (the
+// portable path's hold the bytes as read), and the bad pieces.
+pieces read_served(const served_file &file, size_t room, scan_path path, taking how,
+                   size_t output_room)
+{
+	served = file;
+	std::vector<char> buffer(room + scan_padding);
+	text_file text;
+	check(open_text_file(&text, "WORD.LST", buffer.data(), room, path));
+	pieces got;
+	piece_scan scan;
+	int result;
+	while ((result = read_pieces(&text, word_pieces, &scan)) > 0) {
+		check(scan.length > 0);
+		if (path != scan_path::portable)
+			got.text.append(scan.text, scan.length);
+		if (how == taking::one_by_one)
+			got.bad += bad_pieces(&scan);
+		else
+			got.bad += copied_pieces(
+				&scan, how == taking::copied ? line_ends::unix_text : line_ends::dos_text, output_room);
+	}
+	check(close_text_file(&text) == 0);
+	check((result < 0) == served.failed);
+	check(!served.read_after_end_mark);
+	return got;
 }
 
 }  // namespace
@@ -173,40 +225,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	// Mostly small buffers, which the reads cross often; now and then the
 	// program's own, which the reader fills in whole pages.
 	size_t room = data[0] == 255 ? text_room : piece_limit + 1 + data[0] % 128;
-	served = served_file{};
-	served.failing_read = data[1] % 8 == 0 ? data[1] / 8 : 0;
-	served.random = data[2];
-	served.largest_read = 1 + data[3] % 100;
-	served.bytes.assign(reinterpret_cast<const char *>(data) + 4, size - 4);
-
-	std::vector<char> buffer(room + scan_padding);
-	text_file file;
-	check(open_text_file(&file, "WORD.LST", piece_limit, buffer.data(), room));
-	pieces got;
-	const char *run;
-	size_t length;
-	int result;
+	served_file file{};
+	file.failing_read = data[1] % 8 == 0 ? data[1] / 8 : 0;
+	file.random = data[2];
+	file.largest_read = 1 + data[3] % 100;
+	file.bytes.assign(reinterpret_cast<const char *>(data) + 4, size - 4);
 	const size_t output_room = block_output_room(piece_limit) + data[2] % 128;
-	while ((result = read_pieces(&file, &run, &length)) > 0) {
-		check(length > 0);
-		got.text.append(run, length);
-		std::vector<std::string> bad = bad_pieces(run, length, scan_path::portable);
-		std::string joined;
-		for (const auto &piece : bad)
-			joined += piece + "\n";
-		for (scan_path path : {scan_path::portable, scan_path::sse2, scan_path::avx2}) {
-			if (!scan_path_runs(path))
-				continue;
-			check(bad_pieces(run, length, path) == bad);
-			check(copied_pieces(run, length, path, output_room) == joined);
-		}
-		got.bad.insert(got.bad.end(), bad.begin(), bad.end());
-	}
-	check(close_text_file(&file) == 0);
 
-	check((result < 0) == served.failed);
-	check(!served.read_after_end_mark);
-	check(got == model(served.bytes.substr(0, served.failed ? served.offset : std::string::npos),
-	                   served.failed));
+	for (scan_path path : {scan_path::portable, scan_path::sse2, scan_path::avx2}) {
+		if (!scan_path_runs(path))
+			continue;
+		for (taking how : {taking::one_by_one, taking::copied, taking::copied_as_dos_text}) {
+			if (how == taking::copied_as_dos_text && path != scan_path::portable)
+				continue;
+			pieces got = read_served(file, room, path, how, output_room);
+			pieces wanted = model(
+				served.bytes.substr(0, served.failed ? served.offset : std::string::npos), served.failed);
+			if (path == scan_path::portable)
+				wanted.text.clear();
+			check(got == wanted);
+		}
+	}
 	return 0;
 }
