@@ -166,27 +166,33 @@ inline char *copy_piece(char *out, const char *piece, size_t length)
 // the count of bad pieces after the first is hard to guess.
 constexpr size_t least_many_pieces = 4;
 
+// Where the bad piece that ends at bad's lowest bit begins, but the one in
+// progress at the block's start: after the end before it, the highest bit
+// of ends << 1 up to its end's, where bad ^ (bad - 1) is the bits up to
+// bad's lowest. Where bad is 0, some place in the block.
+inline size_t bad_piece_begin(uint64_t ends, uint64_t bad)
+{
+	return highest_bit((ends << 1 | 1) & (bad ^ (bad - 1)));
+}
+
 // Copies the bad pieces with these ends of a block of many pieces but the
 // first: the next two whether they are there or not, which costs less
 // than a branch on their count that would often be guessed wrong, then
-// the rest one at a time. One that isn't there is a copy of nothing from
-// the block's start, and out stays.
+// the rest one at a time. One that isn't there is a copy of nothing, and
+// out stays.
 template <typename Path, bool pieces_fit_block>
 inline char *copy_many_pieces(char *out, const char *block, uint64_t ends, uint64_t bad)
 {
-	using scan_bits::lowest_bit_or_none;
-	uint64_t begins = Path::bad_piece_begins(ends, bad);
 	for (int i = 0; i < 2; i++) {
 		size_t there = -static_cast<size_t>(bad != 0);
-		size_t begin = lowest_bit_or_none(begins) & (scan_block - 1);
-		size_t length = (lowest_bit_or_none(bad) + 1 - begin) & there;
+		size_t begin = bad_piece_begin(ends, bad);
+		size_t length = (scan_bits::lowest_bit_or_none(bad) + 1 - begin) & there;
 		copy_piece<Path, pieces_fit_block>(out, block + begin, length);
 		out += (length + 1) & there;
 		bad &= bad - 1;
-		begins &= begins - 1;
 	}
-	for (; bad != 0; bad &= bad - 1, begins &= begins - 1) {
-		size_t begin = lowest_bit(begins);
+	for (; bad != 0; bad &= bad - 1) {
+		size_t begin = bad_piece_begin(ends, bad);
 		out = copy_piece<Path, pieces_fit_block>(out, block + begin, lowest_bit(bad) + 1 - begin);
 	}
 	return out;
@@ -241,10 +247,8 @@ inline char *expand_block_pieces(char *out, const char *block, const char *piece
 // Copies the bad pieces with these ends of the block at `block`. The
 // first piece to end in it began at piece_start; it is copied whether it
 // is bad or not, and kept only if bad, which costs less than a branch that
-// would often be guessed wrong. Every other piece begins after the end
-// before it: the highest bit of ends << 1 up to its end's, where
-// bad ^ (bad - 1) is the bits up to bad's lowest. With many_pieces, those
-// go to copy_many_pieces.
+// would often be guessed wrong. Every other begins after the end before
+// it (bad_piece_begin). With many_pieces, those go to copy_many_pieces.
 template <typename Path, bool pieces_fit_block, bool many_pieces = false>
 inline char *copy_block_pieces(char *out, const char *block, const char *piece_start,
                                uint64_t ends, uint64_t bad)
@@ -257,9 +261,8 @@ inline char *copy_block_pieces(char *out, const char *block, const char *piece_s
 	out = (bad & first) != 0 ? after_first : out;
 	if constexpr (many_pieces)
 		return copy_many_pieces<Path, pieces_fit_block>(out, block, ends, bad & ~first);
-	uint64_t begins = ends << 1;
 	for (bad &= ~first; bad != 0; bad &= bad - 1) {
-		const char *begin = block + highest_bit(begins & (bad ^ (bad - 1)));
+		const char *begin = block + bad_piece_begin(ends, bad);
 		out = copy_piece<Path, pieces_fit_block>(out, begin, block + lowest_bit(bad) + 1 - begin);
 	}
 	return out;
