@@ -80,15 +80,17 @@ struct piece_rule {
 	byte_classes classes;
 };
 
-// The scan has a path for each kind of processor. The portable one, what
-// the DOS build runs, takes the text a piece at a time, one byte after
+// The scan has a path for each kind of processor, and the reader serves
+// it: one choice, made when the file is opened. The portable one, what the
+// DOS build runs, takes the text a piece at a time, one byte after
 // another, and applies the rules of DOS text itself as it goes: the
-// reader hands it the file's bytes as they are. Those for SIMD, SSE2 and
-// AVX2 on x86-64, take a run a block at a time: they classify the block's
-// bytes into bit masks, find the ends of its bad pieces from them, and
-// then walk those; the reader drops the carriage returns and ends the
-// text at a Ctrl-Z for them, as it reads.
-enum class scan_path { portable, sse2, avx2 };
+// reader hands it the file's bytes as they are. The block paths, for the
+// SIMD of x86-64 (SSSE3, AVX2), take a run a block at a time: they
+// classify the block's bytes into bit masks, find the ends of its bad
+// pieces from them, and then walk those; the reader drops the carriage
+// returns and ends the text at a Ctrl-Z for them as it reads, with the
+// path's own instructions.
+enum class scan_path { portable, ssse3, avx2 };
 
 // Whether this build has the path and this processor runs it.
 bool scan_path_runs(scan_path path);

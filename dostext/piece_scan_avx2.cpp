@@ -18,7 +18,7 @@
 #include <immintrin.h>
 
 #define SCAN_BITS_BMI2 1
-#include "scan_kernel.h"
+#include "block_scan.h"
 
 namespace {
 
