@@ -13,6 +13,7 @@
 #ifndef DOSTEXT_H
 #define DOSTEXT_H
 
+#include <assert.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -55,6 +56,7 @@ struct byte_classes {
 
 constexpr byte_classes classify_bytes(unsigned char first, unsigned char last)
 {
+	assert(first <= last);  // the paths for SIMD take a range that holds a byte
 	byte_classes classes{first, last, {}};
 	for (unsigned c = 0; c < 256; c++) {
 		if (c == line_feed)
@@ -178,7 +180,7 @@ constexpr size_t block_output_room(size_t limit)
 
 // Copies the pieces holding a byte outside the words, each followed by a
 // line end, to out, while [out, out_end) has block_output_room(limit)
-// bytes; gives the end of what it wrote. It may write past that end, never
+// bytes, as it must have at the call; gives the end of what it wrote. It may write past that end, never
 // past out_end. The pieces next_piece_outside handed out are not copied
 // again.
 char *copy_pieces_outside(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,

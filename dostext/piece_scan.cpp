@@ -339,6 +339,8 @@ bool next_piece_outside(piece_scan *scan, const piece_rule &rule, const char **p
 char *copy_pieces_outside(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
                           line_ends ends)
 {
+	// With less it would copy nothing, and its caller wait for ever.
+	assert(out_end - out >= static_cast<ptrdiff_t>(block_output_room(rule.limit)));
 	if (ends == line_ends::dos_text) {
 		assert(scan->path == scan_path::portable);
 		return copy_portable_pieces<taking::dos_text>(scan, rule, out, out_end);
