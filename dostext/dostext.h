@@ -144,8 +144,8 @@ struct piece_scan {
 // Hands out the next run of text, from where the last run ended, and
 // starts a scan of it for the rule, which is the same at each call on a
 // file. Its limit must be above 0 and below the buffer's room: a line that
-// fills the buffer is cut into whole pieces. Gives 1, 0 at the end of the text, or -1 on a read
-// error, which drops the piece it interrupted. The run stays valid until
+// fills the buffer is cut into whole pieces. Gives 1, 0 at the end of the
+// text, or -1 on a read error, which drops the piece it interrupted. The run stays valid until
 // the next call, which must come after its scan, if at all. A block path's
 // run holds whole pieces. The portable path's holds the bytes as read; its
 // scan may end it early, at a Ctrl-Z, which ends the text, or before a

@@ -3,7 +3,6 @@
 #include "wordlint.h"
 
 #include <assert.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "dostext.h"
@@ -194,7 +193,7 @@ int check_word_file(const char *name)
 	if (!open_text_file(&file, name, memory.text, memory.text_room)) {
 		write_text("\a\a\aCannot open Wordfile!");
 		finish_output();
-		exit(status_cannot_open);
+		return status_cannot_open;
 	}
 
 	// The scan tests the pieces of a whole run at once, by the same rule
@@ -202,13 +201,13 @@ int check_word_file(const char *name)
 	report out = {memory.report, output_is_device() ? device_report_block : memory.report_block, 0};
 	bool written = true;
 	piece_scan scan;
-	int got = 0;
-	while (written && (got = read_pieces(&file, word_pieces, &scan)) > 0)
+	int read_status = 0;
+	while (written && (read_status = read_pieces(&file, word_pieces, &scan)) > 0)
 		written = report_run(&out, &scan);
 	out.block = device_report_block;  // what is left goes out whole
 	if (written)
 		write_report(&out);
-	if (got < 0)
+	if (read_status < 0)
 		write_text("\a\a\aCannot read Wordfile!");
 	bool closed = close_text_file(&file) == 0;
 	written = finish_output();
@@ -219,7 +218,7 @@ int check_word_file(const char *name)
 		status = status_cannot_write;
 	if (!closed)
 		status = status_cannot_close;
-	if (got < 0)
+	if (read_status < 0)
 		status = status_cannot_read;
 	return status;
 }

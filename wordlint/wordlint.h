@@ -37,9 +37,8 @@ constexpr size_t text_room = (128 + 4) * 1024;
 // end, 0 when any is not.
 int test_word(const char *piece, size_t length);
 
-// Prints every bad piece of the named file, each followed by a line feed,
-// and gives the run's exit status; ends the program at once when the file
-// can't be opened.
+// Prints every bad piece of the named file, each followed by a line end,
+// and gives the run's exit status.
 int check_word_file(const char *name);
 
 // The tests build the program with its entry renamed, so that theirs runs.
