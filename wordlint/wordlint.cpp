@@ -20,16 +20,12 @@ constexpr int status_cannot_close = 255;
 
 static_assert(piece_limit > 0 && piece_limit < text_room, "a buffer holds pieces");
 
-// The output is text, written as it stands with the platform's own call
-// (write_output). DOS writes each byte as it is given, so the program
-// writes DOS text's line ends itself: the scan copies the bad pieces into
-// the report with them. Elsewhere a line ends in a line feed, which the C
-// runtime's text mode writes as CR LF on Windows.
+// The output is text, written as it stands with the platform's own call,
+// in the platform's line ends (LINE_END): on DOS, the scan copies the bad
+// pieces into the report with DOS text's.
 #ifdef DOS_TARGET
-#define LINE_END "\r\n"
 constexpr line_ends report_line_ends = line_ends::dos_text;
 #else
-#define LINE_END "\n"
 constexpr line_ends report_line_ends = line_ends::unix_text;
 #endif
 constexpr char line_end[] = LINE_END;
@@ -105,17 +101,6 @@ void write_text(const char *text)
 void tell_failure(const char *message)
 {
 	write_error(message, strlen(message));
-}
-
-// Closes standard output, whose close may be the first to report a full
-// disk, and tells on standard error, whatever the run's status, when that
-// or any write to it failed.
-bool finish_output()
-{
-	if (close_output())
-		return true;
-	tell_failure("Cannot write output!" LINE_END);
-	return false;
 }
 
 // Writes what the report holds in whole blocks, and keeps the rest. A
