@@ -26,7 +26,8 @@ inline constexpr piece_rule word_pieces = {piece_limit, classify_bytes(word_firs
 
 // The room for text in the reading buffer: large on the host, where it
 // sets the speed, with room to read 128 KiB besides the end of a line;
-// small on DOS, where code, data and stack share one 64 KiB segment.
+// small on DOS, where code, data and stack share one 64 KiB segment
+// (dosrt/com.ld says what it holds).
 #ifdef DOS_TARGET
 constexpr size_t text_room = 2048;
 #else
