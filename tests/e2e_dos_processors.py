@@ -3,7 +3,10 @@
 run on: they must say so and end with status 6, before anything else. A
 386 runs them. DOSBox-X, built to WebAssembly (the npm package emulators,
 which dosbox_x/run_dos.js drives under node), emulates each processor;
-npm installs it in WORK, the version that package-lock.json pins.
+npm installs it in WORK, the version that package-lock.json pins. Where
+npm can't fetch it (a machine without the npm registry), the test is
+skipped, with the reason; the DOS benchmark's emulator models the same
+processors in e2e_dos.py, on every machine.
 
 usage: e2e_dos_processors.py IMAGE_DIR WORK
 """
@@ -18,6 +21,7 @@ import unittest
 import e2e_wordlint
 
 IMAGES = WORK = None  # from the command line
+SKIPPED = 77  # the exit status that tells CTest the test did not run
 RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dosbox_x")
 
 PROCESSOR_TOO_OLD = b"This program needs a 386 or later!\r\n", 6
@@ -34,8 +38,13 @@ def install_runner():
     os.makedirs(WORK, exist_ok=True)
     for name in ("run_dos.js", "package.json", "package-lock.json"):
         shutil.copy(os.path.join(RUNNER, name), WORK)
-    subprocess.run(["npm", "ci", "--no-audit", "--no-fund", "--loglevel=error"], cwd=WORK,
-                   check=True, stdout=subprocess.DEVNULL, timeout=600)
+    install = subprocess.run(["npm", "ci", "--no-audit", "--no-fund", "--loglevel=error",
+                              "--fetch-retries=1"], cwd=WORK, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, timeout=600)
+    if install.returncode != 0:
+        print("skipped: npm could not install DOSBox-X:\n" + install.stderr.decode(),
+              file=sys.stderr)
+        sys.exit(SKIPPED)
 
 
 def run_as(processor):
