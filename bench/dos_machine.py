@@ -13,6 +13,12 @@ The DOS serves what the project's programs ask of it, on int 21h: open
 device information (44h/00h) and exit (4Ch); and int 20h. The files are
 bytes given by name; standard output and standard error are collected.
 
+The processor is a 386 unless a run asks for an older one, whose
+instruction set and FLAGS it then models: an instruction that the older
+one lacks is a fault, and the FLAGS that PUSHF stores have bits 12 to 15
+set on an 8086 or 80186 and clear on an 80286 in real mode, as those
+processors fix them.
+
 Needs Debian's python3-unicorn and python3-capstone.
 """
 import collections
@@ -33,6 +39,25 @@ CONSOLE_INPUT, CONSOLE_OUTPUT = 0x01, 0x02
 
 # DOS's error codes, which come back in AX with the carry flag set.
 FILE_NOT_FOUND, INVALID_HANDLE, INVALID_FUNCTION = 0x02, 0x06, 0x01
+
+# The first bytes of instructions that each older processor lacks (or, on
+# an 8086, runs as something else): 0Fh opens the 286's and 386's
+# two-byte opcodes (and is POP CS on an 8086); 64h to 67h are the 386's
+# segment, operand-size and address-size prefixes; 60h to 6Fh, C0h, C1h,
+# C8h and C9h the 80186's additions; 63h the 286's ARPL.
+ADDED_BY_80186 = {0x60, 0x61, 0x62, 0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F,
+                  0xC0, 0xC1, 0xC8, 0xC9}
+ADDED_BY_386 = {0x64, 0x65, 0x66, 0x67}
+LACKING = {
+    "8086": ADDED_BY_80186 | ADDED_BY_386 | {0x0F, 0x63},
+    "80186": ADDED_BY_386 | {0x0F, 0x63},
+    "286": ADDED_BY_386,
+}
+# What each fixes in the FLAGS it pushes: bits 12 to 15, set or clear.
+FIXED_FLAGS = 0xF000
+FLAGS_FIXED_TO = {"8086": FIXED_FLAGS, "80186": FIXED_FLAGS, "286": 0}
+PREFIXES = {0x26, 0x2E, 0x36, 0x3E, 0xF0, 0xF2, 0xF3}  # an 8086 has these
+PUSHF = 0x9C
 
 FUNCTION_NAMES = {0x3D: "open", 0x3E: "close", 0x3F: "read", 0x40: "write",
                   0x42: "seek", 0x44: "ioctl", 0x4C: "exit"}
@@ -152,12 +177,14 @@ def program_segment_prefix(tail, block_end_segment):
 
 
 def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
-        max_instructions=10 ** 9, track_writes=False, appending_to=None):
+        max_instructions=10 ** 9, track_writes=False, appending_to=None, processor="386"):
     """Runs the program image with the command tail (bytes, as DOS passes
     it, with its leading blank), the files by name, and a memory block of
     `paragraphs` (all conventional memory by default); standard output goes
     to a file, and is appended to the one named appending_to too. A program
-    that touches memory past its block is at fault. Gives a Run."""
+    that touches memory past its block is at fault, and so is one that runs
+    an instruction the processor ("8086", "80186", "286" or "386") lacks.
+    Gives a Run."""
     dos = Dos(files or {}, output_is_device, appending_to)
     end_segment = CONVENTIONAL_END if paragraphs is None else PROGRAM_SEGMENT + paragraphs
     base = PROGRAM_SEGMENT * PARAGRAPH
@@ -263,6 +290,24 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
         fault.append("an access past the block at %05Xh" % address)
         uc.emu_stop()
 
+    pushed_flags = [None]  # where the last instruction, a PUSHF, put them
+
+    def older_processor(uc, address, size, _):
+        if pushed_flags[0] is not None:
+            flags = uc.mem_read(pushed_flags[0], 2)
+            flags[1] = flags[1] & 0x0F | FLAGS_FIXED_TO[processor] >> 8
+            uc.mem_write(pushed_flags[0], bytes(flags))
+            pushed_flags[0] = None
+        code = bytes(uc.mem_read(address, size))
+        opcode = next(byte for byte in code if byte not in PREFIXES)
+        if opcode in LACKING[processor]:
+            fault.append("an instruction the %s lacks at %05Xh: %s"
+                         % (processor, address, code.hex(" ")))
+            uc.emu_stop()
+        elif opcode == PUSHF:
+            pushed_flags[0] = ((uc.reg_read(x86.UC_X86_REG_SS) << 4)
+                               + ((uc.reg_read(x86.UC_X86_REG_SP) - 2) & 0xFFFF))
+
     highest = [None]
 
     def note_write(uc, access, address, size, value, _):
@@ -274,6 +319,8 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
     machine.hook_add(unicorn.UC_HOOK_INTR, serve)
     machine.hook_add(unicorn.UC_HOOK_MEM_READ | unicorn.UC_HOOK_MEM_WRITE, past_the_block,
                      begin=end_segment * PARAGRAPH, end=(1 << 20) - 1)
+    if processor != "386":
+        machine.hook_add(unicorn.UC_HOOK_CODE, older_processor)
     if track_writes:
         machine.hook_add(unicorn.UC_HOOK_MEM_WRITE, note_write, begin=base,
                          end=base + 0xFFFF)

@@ -337,6 +337,24 @@ class InTheEmulator(unittest.TestCase):
                               output_is_device=True)
         self.assertEqual(run.writes[3:], [b"Bad\r\n\r\n", b"x2\r\n\r\n", b"aaaaaB\r\n\r\n"])
 
+    def test_older_processors_are_told_so(self):
+        # Each program's entry, in the 8086's instructions, tells the
+        # processor apart before anything else, and an older one than a
+        # 386 ends there; the memory check before it runs on any.
+        too_old = b"This program needs a 386 or later!\r\n"
+        for name, tail in [("WORDLINT.COM", b" WORD.LST"), ("CHARORDE.COM", b" cba")]:
+            program = image(name)
+            least = least_paragraphs(program, tail)
+            for processor in ("8086", "80186", "286"):
+                with self.subTest(name, processor=processor):
+                    for paragraphs, out, status in [
+                            (None, too_old, 6),
+                            (least - 1, NOT_ENOUGH_MEMORY.replace(b"\n", b"\r\n"), 8)]:
+                        run = dos_machine.run(program, tail, FILES, paragraphs=paragraphs,
+                                              processor=processor)
+                        self.assertEqual((run.output, run.status, run.calls),
+                                         (out, status, {"write": 1, "exit": 1}))
+
 
 if __name__ == "__main__":
     IMAGES = os.path.abspath(sys.argv.pop(1))

@@ -91,5 +91,26 @@ class DosCalls(unittest.TestCase):
                          0xA0)
 
 
+class OlderProcessors(unittest.TestCase):
+    def test_flags_bits_12_to_15(self):
+        # pushf; pop ax; or ah, F0h; push ax; popf; pushf; pop ax;
+        # mov al, ah; and al, F0h: exit with the bits that stayed set.
+        program = b"\x9c\x58\x80\xcc\xf0\x50\x9d\x9c\x58\x88\xe0\x24\xf0" + EXIT
+        for processor, bits in [("8086", 0xF0), ("80186", 0xF0), ("286", 0x00), ("386", 0x70)]:
+            with self.subTest(processor):
+                self.assertEqual(dos_machine.run(program, processor=processor).status, bits)
+
+    def test_an_instruction_the_processor_lacks_is_a_fault(self):
+        push_7 = b"\x6a\x07\x58"                  # push 7; pop ax: an 80186's
+        push_eax = b"\x66\x50\x66\x58\xb0\x07"    # push eax; pop eax; mov al, 7: a 386's
+        for program, runs_on, lacking in [(push_7, "80186", "8086"),
+                                          (b"\x2e" + push_7, "80186", "8086"),
+                                          (push_eax, "386", "286")]:
+            with self.subTest(program.hex(" "), processor=lacking):
+                self.assertEqual(dos_machine.run(program + EXIT, processor=runs_on).status, 7)
+                with self.assertRaises(dos_machine.ProgramFault):
+                    dos_machine.run(program + EXIT, processor=lacking)
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -21,8 +21,8 @@ cd "$(dirname "$0")/.."
 export JOBS=${JOBS:-$(nproc)}
 
 scripts/install_missing.sh cmake make g++ libgtest-dev python3 python3-unicorn python3-capstone \
-	dosbox valgrind clang libclang-rt-14-dev dpkg-dev file lintian git groff-base mandoc \
-	g++-mingw-w64-x86-64 wine wine64
+	dosbox nodejs npm valgrind clang libclang-rt-14-dev dpkg-dev file lintian git groff-base \
+	mandoc g++-mingw-w64-x86-64 wine wine64
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) -fcf-protection"
