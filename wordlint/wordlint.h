@@ -7,9 +7,11 @@
 #include "dostext.h"
 
 // A word is written in the bytes of this range, the lower-case letters.
-// The rule is written here alone: test_word asks is_word_byte, and the
-// scan takes the range, or the table of classes made of it at compile
-// time.
+// The rule is written here alone: the scan, which finds the bad lines,
+// takes the range, or the table of classes made of it at compile time;
+// test_word, a line at a time, asks is_word_byte, and checks the scan: a
+// debug build has it pass each line that the scan reports, and the tests
+// compare the two.
 constexpr unsigned char word_first = 'a', word_last = 'z';
 
 constexpr bool is_word_byte(unsigned char c)
