@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dostext.h"
+#include "dostext_model.h"
 #include "file_io.h"
 #include "wordlint.h"
 
@@ -43,33 +44,16 @@ std::string joined(const pieces &found)
 	return report;
 }
 
-// What DOS text mode makes of the bytes, cut into pieces one byte at a
-// time; the pieces holding a byte outside [first, last] but line feeds.
+// What the model makes of the bytes: the text, and the pieces holding a
+// byte outside [first, last] but line feeds.
 reading model(const std::string &bytes, size_t limit, unsigned char first, unsigned char last)
 {
 	reading r{"", "", false};
-	std::string piece;
-	bool out = false;
-	auto end_piece = [&] {
-		if (out)
+	for (const std::string &piece : dos_text_pieces(bytes, limit)) {
+		r.text += piece;
+		if (holds_outside_byte(piece, first, last))
 			r.report += piece + "\n";
-		piece.clear();
-		out = false;
-	};
-	for (char c : bytes) {
-		if (c == 26)
-			break;
-		if (c == '\r')
-			continue;
-		r.text += c;
-		piece += c;
-		unsigned char u = c;
-		out |= u != '\n' && (u < first || u > last);
-		if (c == '\n' || piece.size() == limit)
-			end_piece();
 	}
-	if (!piece.empty())
-		end_piece();
 	return r;
 }
 
