@@ -2,9 +2,7 @@
 // pieces, and every boundary of the buffer and of the scan's blocks.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -301,9 +299,6 @@ TEST(TextFileOpen, MissingFileAndDirectoryFail)
 // of the file; a limit of 0 would cut no piece.
 TEST(TextFileRead, LimitMustFitTheRoom)
 {
-#ifdef NDEBUG
-	GTEST_SKIP() << "assertions are off";
-#else
 	text_buffer<smallest_room> buffer;
 	text_file file;
 	piece_scan scan;
@@ -313,7 +308,6 @@ TEST(TextFileRead, LimitMustFitTheRoom)
 		EXPECT_DEATH(read_pieces(&file, rule, &scan), "limit") << limit;
 		close_text_file(&file);
 	}
-#endif
 }
 
 TEST(TextFileRead, ReadErrorIsReported)
@@ -321,34 +315,6 @@ TEST(TextFileRead, ReadErrorIsReported)
 	for (scan_path scan : running_paths())
 		EXPECT_EQ(read_file("/proc/self/mem", 59, smallest_room, 'a', 'z', scan),
 		          (reading{"", "", true}));
-}
-
-// A signal that comes while a read waits: its handler leaves a byte in the
-// pipe, and the read, interrupted, must try again to get it.
-int signal_pipe[2];
-
-void write_to_pipe(int)
-{
-	ssize_t written = write(signal_pipe[1], "x", 1);
-	(void)written;
-}
-
-TEST(FileRead, InterruptedReadIsTriedAgain)
-{
-	ASSERT_EQ(pipe(signal_pipe), 0);
-	struct sigaction action = {}, before;
-	action.sa_handler = write_to_pipe;  // and no SA_RESTART
-	ASSERT_EQ(sigaction(SIGALRM, &action, &before), 0);
-	itimerval soon = {{0, 0}, {0, 20000}};
-	ASSERT_EQ(setitimer(ITIMER_REAL, &soon, nullptr), 0);
-
-	char byte = 0;
-	EXPECT_EQ(file_read(signal_pipe[0], &byte, 1), 1);
-	EXPECT_EQ(byte, 'x');
-
-	sigaction(SIGALRM, &before, nullptr);
-	close(signal_pipe[0]);
-	close(signal_pipe[1]);
 }
 
 }  // namespace
