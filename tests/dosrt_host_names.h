@@ -15,5 +15,7 @@
 #define fflush dosrt_fflush
 #define fclose dosrt_fclose
 #define ferror dosrt_ferror
+#define exit dosrt_exit
+#define qsort dosrt_qsort
 
 #endif

@@ -39,8 +39,6 @@ constexpr uintptr_t carry_error = 6;  // DOS's "invalid handle"
 
 }  // namespace
 
-void (*streams_at_exit)();
-
 bool call_dos(dos_registers &r)
 {
 	dos.calls.push_back(r);
