@@ -287,6 +287,57 @@ TEST_F(TextFile, LineLongerThanTheBuffer)
 	check_reads(model(line + "\n" + line, 59, 'a', 'z'), 59, {smallest_room});
 }
 
+// A block of the scan: sixteen pieces of four bytes, those given bad.
+std::string block_of_pieces(std::initializer_list<int> bad)
+{
+	std::string block;
+	for (int piece = 0; piece < 16; piece++)
+		block += "abc\n";
+	for (int piece : bad)
+		block[4 * piece] = 'A';
+	return block;
+}
+
+// A copy into a byte more than the room it wants stops as soon as it has
+// copied any: after the bad pieces of a block of the scan on a path for
+// SIMD, after one piece on the portable path. The next copy goes on from
+// there. So a terminal gets the report as the pieces are found.
+TEST_F(TextFile, CopyIntoTheLeastRoomStops)
+{
+	static_assert(4 * 16 == scan_block, "a block of pieces is a block of the scan");
+	write(block_of_pieces({}) + block_of_pieces({0, 5, 15}) + block_of_pieces({}) +
+	      block_of_pieces({3, 4}) + block_of_pieces({}));
+	for (scan_path scan : running_paths()) {
+		std::vector<line_ends> forms = {line_ends::unix_text};
+		if (scan == scan_path::portable)
+			forms.push_back(line_ends::dos_text);
+		for (line_ends ends : forms) {
+			std::vector<char> buffer(4096 + scan_padding);
+			text_file file;
+			ASSERT_TRUE(open_text_file(&file, path.c_str(), buffer.data(), 4096, scan));
+			piece_scan run;
+			ASSERT_EQ(read_pieces(&file, word_pieces, &run), 1);
+			std::vector<char> room(block_output_room(piece_limit) + 1);
+			std::vector<std::string> copies;
+			for (int calls = 0; calls < 10 && !scan_finished(&run); calls++) {
+				char *end = copy_pieces_outside(&run, word_pieces, room.data(),
+				                                room.data() + room.size(), ends);
+				if (end != room.data())
+					copies.emplace_back(room.data(), end);
+			}
+			EXPECT_TRUE(scan_finished(&run));
+			EXPECT_EQ(read_pieces(&file, word_pieces, &run), 0);
+			EXPECT_EQ(close_text_file(&file), 0);
+
+			const std::string bad = ends == line_ends::unix_text ? "Abc\n\n" : "Abc\r\n\r\n";
+			std::vector<std::string> wanted = {bad + bad + bad, bad + bad};
+			if (scan == scan_path::portable)
+				wanted.assign(5, bad);
+			EXPECT_EQ(copies, wanted) << "path " << static_cast<int>(scan);
+		}
+	}
+}
+
 TEST(TextFileOpen, MissingFileAndDirectoryFail)
 {
 	text_buffer<smallest_room> buffer;
