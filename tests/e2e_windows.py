@@ -14,7 +14,6 @@ usage: e2e_windows.py PROGRAM_DIR TOOL_DIR
 import os
 import pty
 import random
-import re
 import resource
 import subprocess
 import sys
@@ -38,21 +37,19 @@ def windows_path(path):
     return b"Z:" + os.path.abspath(path).encode().replace(b"/", b"\\")
 
 
-def quoted(arg):
-    """arg written so that the Windows C runtime splits it out again as
-    one argument: in double quotes when it holds a blank, a tab or a quote
-    or is empty, each quote after a backslash, and the backslashes before
-    a quote, or before the closing one, doubled."""
-    arg = arg if isinstance(arg, bytes) else arg.encode()
-    if arg and not set(arg) & set(b' \t"'):
-        return arg
-    arg = re.sub(rb'(\\*)"', rb'\1\1\\"', arg)
-    return b'"' + re.sub(rb"(\\*)\Z", rb"\1\1", arg) + b'"'
+def command_tail(args):
+    """The arguments written so that the Windows C runtime splits them out
+    again, as Python writes them for it: in double quotes where they hold a
+    blank or a tab or are empty, each double quote after a backslash, and
+    the backslashes before a quote, the closing one included, doubled. Each
+    byte is a character of its own, as in code page 1252."""
+    texts = [arg.decode("latin-1") if isinstance(arg, bytes) else arg for arg in args]
+    return subprocess.list2cmdline(texts).encode("latin-1")
 
 
 def command_line(program, tail):
     """The command line that runs program (a host path) with the tail."""
-    return quoted(windows_path(program)) + (b" " + tail if tail else b"")
+    return command_tail([windows_path(program)]) + (b" " + tail if tail else b"")
 
 
 class Wine:
@@ -112,8 +109,7 @@ class UnderWine:
     own header, not from its parent."""
 
     def run_wordlint(self, *args, stdout=subprocess.PIPE, **how):
-        tail = b" ".join(quoted(arg) for arg in args)
-        return WINE.run(command_line(wordlint(), tail), cwd=self.dir, stdout=stdout,
+        return WINE.run(command_line(wordlint(), command_tail(args)), cwd=self.dir, stdout=stdout,
                         stderr=subprocess.PIPE, **how)
 
     def written(self, text):
@@ -150,7 +146,7 @@ class Charorder(e2e_charorder.Charorder):
                 if len(self.command_line(case[1])) < COMMAND_LINE_MAX]
 
     def command_line(self, args):
-        return command_line(charorder(), b" ".join(map(quoted, args)))
+        return command_line(charorder(), command_tail(args))
 
     def run_charorder(self, args, **how):
         return WINE.run(self.command_line(args), **how)
@@ -177,13 +173,13 @@ COMMAND_LINES = [
     ("two arguments", b"ab cd", USAGE, 2),
     ("a star is no wildcard", b"*", b"*\n", 0),
     ("bytes from 128 on", b"\xfe\x80\xe9zA1", b"1Az\x80\xe9\xfe\n", 0),
-    ("an argument of 32000 bytes", quoted(LONG), bytes(sorted(LONG)) + b"\n", 0),
+    ("an argument of 32000 bytes", command_tail([LONG]), bytes(sorted(LONG)) + b"\n", 0),
 ]
 
 
 class Splitting(unittest.TestCase):
     def test_command_lines(self):
-        self.assertLess(len(command_line(charorder(), quoted(LONG))), COMMAND_LINE_MAX)
+        self.assertLess(len(command_line(charorder(), command_tail([LONG]))), COMMAND_LINE_MAX)
         for what, tail, out, status in COMMAND_LINES:
             with self.subTest(what, tail=tail[:40]):
                 run = WINE.run(command_line(charorder(), tail), cwd=PROGRAMS, capture_output=True)
