@@ -52,6 +52,21 @@ def command_line(program, tail):
     return command_tail([windows_path(program)]) + (b" " + tail if tail else b"")
 
 
+# Now and then the host's address space randomization has put something
+# where wine maps a page that Windows keeps at a fixed address, and wine's
+# loader ends, with status 1, before the program starts (about one start
+# in 1500, none with the randomization off). It says so on its channel
+# "virtual", which the tests keep on for that alone. Such a start is made
+# again.
+CUT_SHORT = b"err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018\n"
+STARTS = 3
+
+
+def cut_short(run):
+    """Whether wine ended the run before the program started."""
+    return run.returncode == 1 and not run.stdout and run.stderr == CUT_SHORT
+
+
 class Wine:
     """A wine of its own: a new prefix in a temporary folder and one server
     kept running for it, so that each program starts in a few hundredths
@@ -63,7 +78,7 @@ class Wine:
     def __init__(self):
         self.folder = tempfile.TemporaryDirectory()
         self.env = dict(os.environ, WINEPREFIX=os.path.join(self.folder.name, "prefix"),
-                        WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                        WINEDEBUG="-all,err+virtual", WINEDLLOVERRIDES="mscoree,mshtml=",
                         # Code page 1252, where every byte is a character of its own.
                         LC_ALL="C.UTF-8")
         self.env.pop("DISPLAY", None)
@@ -80,8 +95,15 @@ class Wine:
         self.folder.cleanup()
 
     def start(self, program, *args, **how):
-        """Runs a Windows program with wine's own quoting of args."""
-        return subprocess.run(["wine", program, *args], env=self.env, timeout=300, **how)
+        """Runs a Windows program with wine's own quoting of args. A start
+        that wine cut short is made again, where its standard error is
+        read."""
+        for _ in range(STARTS):
+            run = subprocess.run(["wine", program, *args], env=self.env, timeout=300, **how)
+            if not cut_short(run):
+                break
+            print("wine cut a start of %s short; starting it again" % program, file=sys.stderr)
+        return run
 
     def run(self, line, **how):
         """Runs a command line as typed."""
