@@ -73,7 +73,11 @@ class Wine:
     of a second instead of half a second or more. The first program that the
     server runs starts wine's own services, which last as long as it does:
     they get no pipe that a test reads, or every read of one would wait
-    for them to end."""
+    for them to end.
+
+    Wine runs only as the owner of its prefix. As root, it runs without
+    root's capabilities, as a user's programs do: its server opens the
+    files, and a file closed to everybody is then closed to it too."""
 
     def __init__(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -82,11 +86,14 @@ class Wine:
                         # Code page 1252, where every byte is a character of its own.
                         LC_ALL="C.UTF-8")
         self.env.pop("DISPLAY", None)
+        self.as_user = []
+        if os.geteuid() == 0:
+            self.as_user = ["setpriv", "--bounding-set=-all", "--inh-caps=-all"]
         quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                      stderr=subprocess.DEVNULL, env=self.env, timeout=300, check=True)
         os.mkdir(self.env["WINEPREFIX"])  # the server runs in it
-        subprocess.run(["wineserver", "-p"], **quiet)
-        subprocess.run(["wine", "wineboot"], **quiet)
+        subprocess.run([*self.as_user, "wineserver", "-p"], **quiet)
+        subprocess.run([*self.as_user, "wine", "wineboot"], **quiet)
         self.line_file = os.path.join(self.folder.name, "command_line.txt")
 
     def close(self):
@@ -99,7 +106,8 @@ class Wine:
         that wine cut short is made again, where its standard error is
         read."""
         for _ in range(STARTS):
-            run = subprocess.run(["wine", program, *args], env=self.env, timeout=300, **how)
+            run = subprocess.run([*self.as_user, "wine", program, *args], env=self.env,
+                                 timeout=300, **how)
             if not cut_short(run):
                 break
             print("wine cut a start of %s short; starting it again" % program, file=sys.stderr)
@@ -144,9 +152,7 @@ class WordFileContents(UnderWine, e2e_wordlint.WordFileContents):
 
 class CommandLine(UnderWine, e2e_wordlint.CommandLine):
     def test_unreadable_file(self):
-        # Wine runs only as the owner of its prefix, and root reads any file.
-        if os.geteuid() == 0:
-            self.skipTest("root reads any file")
+        # Without root's capabilities (Wine), as the owner of its prefix.
         os.chmod(self.write("secret.lst", b"Secret\n"), 0)
         self.check(["secret.lst"], heading(b"secret.lst") + OPEN_FAILED, 3)
 
