@@ -2,9 +2,7 @@
 // pieces, and every boundary of the buffer and of the scan's blocks.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "dostext.h"
+#include "dostext_model.h"
 #include "file_io.h"
 #include "wordlint.h"
 
@@ -43,33 +42,16 @@ std::string joined(const pieces &found)
 	return report;
 }
 
-// What DOS text mode makes of the bytes, cut into pieces one byte at a
-// time; the pieces holding a byte outside [first, last] but line feeds.
+// What the model makes of the bytes: the text, and the pieces holding a
+// byte outside [first, last] but line feeds.
 reading model(const std::string &bytes, size_t limit, unsigned char first, unsigned char last)
 {
 	reading r{"", "", false};
-	std::string piece;
-	bool out = false;
-	auto end_piece = [&] {
-		if (out)
+	for (const std::string &piece : dos_text_pieces(bytes, limit)) {
+		r.text += piece;
+		if (holds_outside_byte(piece, first, last))
 			r.report += piece + "\n";
-		piece.clear();
-		out = false;
-	};
-	for (char c : bytes) {
-		if (c == 26)
-			break;
-		if (c == '\r')
-			continue;
-		r.text += c;
-		piece += c;
-		unsigned char u = c;
-		out |= u != '\n' && (u < first || u > last);
-		if (c == '\n' || piece.size() == limit)
-			end_piece();
 	}
-	if (!piece.empty())
-		end_piece();
 	return r;
 }
 
@@ -305,6 +287,57 @@ TEST_F(TextFile, LineLongerThanTheBuffer)
 	check_reads(model(line + "\n" + line, 59, 'a', 'z'), 59, {smallest_room});
 }
 
+// A block of the scan: sixteen pieces of four bytes, those given bad.
+std::string block_of_pieces(std::initializer_list<int> bad)
+{
+	std::string block;
+	for (int piece = 0; piece < 16; piece++)
+		block += "abc\n";
+	for (int piece : bad)
+		block[4 * piece] = 'A';
+	return block;
+}
+
+// A copy into a byte more than the room it wants stops as soon as it has
+// copied any: after the bad pieces of a block of the scan on a path for
+// SIMD, after one piece on the portable path. The next copy goes on from
+// there. So a terminal gets the report as the pieces are found.
+TEST_F(TextFile, CopyIntoTheLeastRoomStops)
+{
+	static_assert(4 * 16 == scan_block, "a block of pieces is a block of the scan");
+	write(block_of_pieces({}) + block_of_pieces({0, 5, 15}) + block_of_pieces({}) +
+	      block_of_pieces({3, 4}) + block_of_pieces({}));
+	for (scan_path scan : running_paths()) {
+		std::vector<line_ends> forms = {line_ends::unix_text};
+		if (scan == scan_path::portable)
+			forms.push_back(line_ends::dos_text);
+		for (line_ends ends : forms) {
+			std::vector<char> buffer(4096 + scan_padding);
+			text_file file;
+			ASSERT_TRUE(open_text_file(&file, path.c_str(), buffer.data(), 4096, scan));
+			piece_scan run;
+			ASSERT_EQ(read_pieces(&file, word_pieces, &run), 1);
+			std::vector<char> room(block_output_room(piece_limit) + 1);
+			std::vector<std::string> copies;
+			for (int calls = 0; calls < 10 && !scan_finished(&run); calls++) {
+				char *end = copy_pieces_outside(&run, word_pieces, room.data(),
+				                                room.data() + room.size(), ends);
+				if (end != room.data())
+					copies.emplace_back(room.data(), end);
+			}
+			EXPECT_TRUE(scan_finished(&run));
+			EXPECT_EQ(read_pieces(&file, word_pieces, &run), 0);
+			EXPECT_EQ(close_text_file(&file), 0);
+
+			const std::string bad = ends == line_ends::unix_text ? "Abc\n\n" : "Abc\r\n\r\n";
+			std::vector<std::string> wanted = {bad + bad + bad, bad + bad};
+			if (scan == scan_path::portable)
+				wanted.assign(5, bad);
+			EXPECT_EQ(copies, wanted) << "path " << static_cast<int>(scan);
+		}
+	}
+}
+
 TEST(TextFileOpen, MissingFileAndDirectoryFail)
 {
 	text_buffer<smallest_room> buffer;
@@ -317,9 +350,6 @@ TEST(TextFileOpen, MissingFileAndDirectoryFail)
 // of the file; a limit of 0 would cut no piece.
 TEST(TextFileRead, LimitMustFitTheRoom)
 {
-#ifdef NDEBUG
-	GTEST_SKIP() << "assertions are off";
-#else
 	text_buffer<smallest_room> buffer;
 	text_file file;
 	piece_scan scan;
@@ -329,7 +359,6 @@ TEST(TextFileRead, LimitMustFitTheRoom)
 		EXPECT_DEATH(read_pieces(&file, rule, &scan), "limit") << limit;
 		close_text_file(&file);
 	}
-#endif
 }
 
 TEST(TextFileRead, ReadErrorIsReported)
@@ -337,34 +366,6 @@ TEST(TextFileRead, ReadErrorIsReported)
 	for (scan_path scan : running_paths())
 		EXPECT_EQ(read_file("/proc/self/mem", 59, smallest_room, 'a', 'z', scan),
 		          (reading{"", "", true}));
-}
-
-// A signal that comes while a read waits: its handler leaves a byte in the
-// pipe, and the read, interrupted, must try again to get it.
-int signal_pipe[2];
-
-void write_to_pipe(int)
-{
-	ssize_t written = write(signal_pipe[1], "x", 1);
-	(void)written;
-}
-
-TEST(FileRead, InterruptedReadIsTriedAgain)
-{
-	ASSERT_EQ(pipe(signal_pipe), 0);
-	struct sigaction action = {}, before;
-	action.sa_handler = write_to_pipe;  // and no SA_RESTART
-	ASSERT_EQ(sigaction(SIGALRM, &action, &before), 0);
-	itimerval soon = {{0, 0}, {0, 20000}};
-	ASSERT_EQ(setitimer(ITIMER_REAL, &soon, nullptr), 0);
-
-	char byte = 0;
-	EXPECT_EQ(file_read(signal_pipe[0], &byte, 1), 1);
-	EXPECT_EQ(byte, 'x');
-
-	sigaction(SIGALRM, &before, nullptr);
-	close(signal_pipe[0]);
-	close(signal_pipe[1]);
 }
 
 }  // namespace

@@ -394,6 +394,25 @@ class OutputFaults(WordlintTest):
                              (heading(b"word.lst") + b"Bad\n\n" * 50000, 0, b""))
 
 
+class WordFileCloseFails(WordlintTest):
+    """A word file whose close fails, as a file system may tell a fault only
+    then: the run fails with its own status, which a read that failed
+    outweighs, and which outweighs output that failed."""
+
+    def test_statuses(self):
+        self.write("word.lst", b"good\nBad\n")
+        cases = [("the close alone", "word.lst", "", heading(b"word.lst") + b"Bad\n\n", 255, b""),
+                 ("a read too", "/proc/self/mem", "", heading(b"/proc/self/mem") + READ_FAILED, 4,
+                  b""),
+                 ("the output's close too", "word.lst", "close", heading(b"word.lst") + b"Bad\n\n",
+                  255, OutputFaults.WRITE_FAILED)]
+        for what, name, output_fault, out, status, err in cases:
+            with self.subTest(what):
+                env = output_faults.environment(OUTPUT_FAULTS, output_fault, file_fault="close")
+                run = self.run_wordlint(name, env=env)
+                self.assertEqual((run.stdout, run.returncode, run.stderr), (out, status, err))
+
+
 if __name__ == "__main__":
     WORDLINT, OUTPUT_FAULTS = map(os.path.abspath, sys.argv[1:3])
     del sys.argv[1:3]

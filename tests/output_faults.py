@@ -1,17 +1,18 @@
 """Standard output failing as a file system or a signal may make it fail,
 through the library output_faults.cpp preloaded into a program: a close
-that fails, a write of nothing, a write interrupted by a signal."""
+that fails, a write of nothing, a write interrupted by a signal; and the
+close of a file that the program read failing too."""
 import os
 import signal
 import time
 
 
-def environment(library, fault):
-    """The environment that preloads the library with the fault. A program
-    built with AddressSanitizer would refuse a library loaded before its
-    runtime."""
+def environment(library, fault="", file_fault=""):
+    """The environment that preloads the library with the faults of the
+    output and of the files read. A program built with AddressSanitizer
+    would refuse a library loaded before its runtime."""
     asan_options = os.environ.get("ASAN_OPTIONS", "")
-    return dict(os.environ, LD_PRELOAD=library, OUTPUT_FAULT=fault,
+    return dict(os.environ, LD_PRELOAD=library, OUTPUT_FAULT=fault, FILE_FAULT=file_fault,
                 ASAN_OPTIONS=asan_options + ":verify_asan_link_order=0")
 
 
