@@ -199,7 +199,7 @@ static_assert(scan_block - 1 + most_ends_expanded - 1 <= move_length,
 // A move reads and writes move_length bytes from a place in the copy,
 // which holds fewer than limit bytes from before the block, then the block
 // with a line feed after each end at most.
-static_assert(scan_block + most_ends_expanded + move_length <= block_output_room(0),
+static_assert(scan_block + most_ends_expanded + move_length <= copy_margin(0),
               "the room of a block's copy holds a move");
 
 // Copies the bad pieces that end in a block, most of its pieces: the part
@@ -271,7 +271,7 @@ inline char *copy_run_pieces(piece_scan *scan, const piece_rule &rule, char *out
 	const char *piece_start = run.text + scan->piece_start;
 	uint64_t ends = scan->ends, bad = scan->bad_ends;
 	unsigned char carry = scan->carry;
-	size_t room = block_output_room(run.limit);
+	size_t room = copy_margin(run.limit);
 	if (static_cast<size_t>(out_end - out) >= room) {
 		const char *last_out = out_end - room;  // the last place to copy a block's pieces to
 		while (block < run.end && out <= last_out) {

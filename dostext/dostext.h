@@ -169,19 +169,19 @@ bool next_piece_outside(piece_scan *scan, const piece_rule &rule, const char **p
 // DOS text.
 enum class line_ends { unix_text, dos_text };
 
-// The room copy_pieces_outside wants past where it writes: what a block
-// adds at most, the part of a piece begun before it (under limit bytes)
-// and its own bytes with a line feed after each, and a block more, as the
-// copies are made in whole blocks.
-constexpr size_t block_output_room(size_t limit)
+// The space copy_pieces_outside wants past where it writes, which it may
+// write into: what a block adds at most, the part of a piece begun before
+// it (under limit bytes) and its own bytes with a line feed after each,
+// and a block more, as the copies are made in whole blocks.
+constexpr size_t copy_margin(size_t limit)
 {
 	return limit + 3 * scan_block;
 }
 
 // Copies the pieces holding a byte outside the words, each followed by a
-// line end, to out, while [out, out_end) has block_output_room(limit)
-// bytes, as it must have at the call; gives the end of what it wrote. It may write past that end, never
-// past out_end. The pieces next_piece_outside handed out are not copied
+// line end, to out, while [out, out_end) holds copy_margin(limit) bytes,
+// as it must at the call; gives the end of what it wrote. It may write
+// past that end, never past out_end. The pieces next_piece_outside handed out are not copied
 // again.
 char *copy_pieces_outside(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
                           line_ends ends = line_ends::unix_text);

@@ -219,7 +219,7 @@ bool next_portable_piece(piece_scan *scan, const piece_rule &rule, const char **
 template <taking how>
 char *copy_portable_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
 {
-	const char *last_out = out_end - block_output_room(rule.limit);
+	const char *last_out = out_end - copy_margin(rule.limit);
 	if (out > last_out || scan_finished(scan))
 		return out;
 	portable_walk walk = walk_of(scan);
@@ -340,7 +340,7 @@ char *copy_pieces_outside(piece_scan *scan, const piece_rule &rule, char *out, c
                           line_ends ends)
 {
 	// With less it would copy nothing, and its caller wait for ever.
-	assert(out_end - out >= static_cast<ptrdiff_t>(block_output_room(rule.limit)));
+	assert(out_end - out >= static_cast<ptrdiff_t>(copy_margin(rule.limit)));
 	if (ends == line_ends::dos_text) {
 		assert(scan->path == scan_path::portable);
 		return copy_portable_pieces<taking::dos_text>(scan, rule, out, out_end);

@@ -90,7 +90,7 @@ std::string scan_run(piece_scan *scan, const piece_rule &rule, taking how)
 		return report;
 	}
 	line_ends ends = how == taking::copied ? line_ends::unix_text : line_ends::dos_text;
-	std::vector<char> room(block_output_room(rule.limit) + 7);
+	std::vector<char> room(copy_margin(rule.limit) + 7);
 	while (!scan_finished(scan)) {
 		char *end = copy_pieces_outside(scan, rule, room.data(), room.data() + room.size(), ends);
 		report.append(room.data(), end);
@@ -317,7 +317,7 @@ TEST_F(TextFile, CopyIntoTheLeastRoomStops)
 			ASSERT_TRUE(open_text_file(&file, path.c_str(), buffer.data(), 4096, scan));
 			piece_scan run;
 			ASSERT_EQ(read_pieces(&file, word_pieces, &run), 1);
-			std::vector<char> room(block_output_room(piece_limit) + 1);
+			std::vector<char> room(copy_margin(piece_limit) + 1);
 			std::vector<std::string> copies;
 			for (int calls = 0; calls < 10 && !scan_finished(&run); calls++) {
 				char *end = copy_pieces_outside(&run, word_pieces, room.data(),

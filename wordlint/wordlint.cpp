@@ -42,7 +42,7 @@ constexpr size_t report_block = 2048;
 #else
 constexpr size_t report_block = 64 * 1024;
 #endif
-constexpr size_t report_spare = block_output_room(piece_limit);
+constexpr size_t report_margin = copy_margin(piece_limit);
 constexpr size_t device_report_block = 1;
 
 // The buffers where the platform spares the memory for them, as DOS does
@@ -51,7 +51,7 @@ constexpr size_t device_report_block = 1;
 // the room holds besides the end of a line, and writes of 16 KiB.
 constexpr size_t spare_text_room = 30 * 1024;
 constexpr size_t spare_report_block = 16 * 1024;
-constexpr size_t spare_buffers = spare_text_room + scan_padding + spare_report_block + report_spare;
+constexpr size_t spare_buffers = spare_text_room + scan_padding + spare_report_block + report_margin;
 
 constexpr bool is_power_of_two(size_t n)
 {
@@ -61,7 +61,7 @@ static_assert(is_power_of_two(report_block) && is_power_of_two(spare_report_bloc
               is_power_of_two(device_report_block), "a report's whole blocks are found by a mask");
 
 struct report {
-	char *text;  // block + report_spare bytes
+	char *text;  // block + report_margin bytes
 	size_t block;
 	size_t used;
 };
@@ -82,7 +82,7 @@ buffers program_buffers()
 {
 	// Not on the stack, which may be small (ulimit -s).
 	static text_buffer<text_room> text;
-	static char report_text[report_block + report_spare];
+	static char report_text[report_block + report_margin];
 	char *spare;
 	if (spare_memory(&spare) >= spare_buffers)
 		return {spare, spare_text_room, spare + spare_text_room + scan_padding, spare_report_block};
@@ -148,7 +148,7 @@ bool report_run(report *out, piece_scan *scan)
 	do {
 		char *start = out->text + out->used;
 		char *end = copy_pieces_outside(scan, word_pieces, start,
-		                                out->text + out->block + report_spare, report_line_ends);
+		                                out->text + out->block + report_margin, report_line_ends);
 #ifndef NDEBUG
 		assert_pieces_bad(start, end - start);
 #endif

@@ -44,7 +44,4 @@ int test_word(const char *piece, size_t length);
 // and gives the run's exit status.
 int check_word_file(const char *name);
 
-// The tests build the program with its entry renamed, so that theirs runs.
-int main(int argc, char *argv[]);
-
 #endif

@@ -215,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	file.random = data[2];
 	file.largest_read = 1 + data[3] % 100;
 	file.bytes.assign(reinterpret_cast<const char *>(data) + 4, size - 4);
-	const size_t output_room = block_output_room(piece_limit) + data[2] % 128;
+	const size_t output_room = copy_margin(piece_limit) + data[2] % 128;
 
 	for (scan_path path : {scan_path::portable, scan_path::ssse3, scan_path::avx2}) {
 		if (!scan_path_runs(path))
