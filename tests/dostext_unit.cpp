@@ -243,10 +243,21 @@ TEST_F(TextFile, AgreesWithModel)
 		bytes += line % 5 ? "\n" : "\r\n";
 	}
 	write(bytes + "Tail\x1a" "after\n");
-	for (size_t limit : {1, 2, 5, 59, 63, 64, 65, 130})
+	// Limits past 255 too, which a bit index's low byte can't hold.
+	for (size_t limit : {1, 2, 5, 59, 63, 64, 65, 130, 257, 300})
 		for (auto range : {std::pair<int, int>{'a', 'z'}, {0, 255}, {'b', 'b'}, {128, 255}})
 			check_reads(model(bytes + "Tail", limit, range.first, range.second), limit,
 			            {limit + 1, limit + 3, 4096}, range.first, range.second);
+}
+
+// A bad piece that ends a block, in a piece that began in the block
+// before, under a limit far past a block: every path copies it whole.
+TEST_F(TextFile, LongLimitCopiesAPieceWhole)
+{
+	const std::string line = std::string(44, 'a') + "B" + std::string(19, 'a') + "\n";
+	write(std::string(63, 'a') + "\n" + line);
+	for (size_t limit : {size_t{257}, size_t{300}, size_t{513}})
+		check_reads({std::string(63, 'a') + "\n" + line, joined({line}), false}, limit, {4096});
 }
 
 // Blocks whose pieces are all bad, some with carriage returns, some cut.
@@ -335,6 +346,25 @@ TEST_F(TextFile, CopyIntoTheLeastRoomStops)
 				wanted.assign(5, bad);
 			EXPECT_EQ(copies, wanted) << "path " << static_cast<int>(scan);
 		}
+	}
+}
+
+// With less room than its margin a copy would copy nothing, and its
+// caller, waiting for the scan to finish, would wait for ever.
+TEST_F(TextFile, CopyWithoutItsMarginIsRefused)
+{
+	write("Abc\n");
+	for (scan_path scan : running_paths()) {
+		text_buffer<4096> buffer;
+		text_file file;
+		ASSERT_TRUE(open_text_file(&file, path.c_str(), &buffer, scan));
+		piece_scan run;
+		ASSERT_EQ(read_pieces(&file, word_pieces, &run), 1);
+		std::vector<char> room(copy_margin(piece_limit) - 1);
+		EXPECT_DEATH(copy_pieces_outside(&run, word_pieces, room.data(), room.data() + room.size()),
+		             "copy_margin")
+			<< "path " << static_cast<int>(scan);
+		close_text_file(&file);
 	}
 }
 
