@@ -20,8 +20,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export JOBS=${JOBS:-$(nproc)}
 
+# node and npm from elsewhere than Debian (a nodejs package of another
+# source conflicts with Debian's npm) serve as well as Debian's.
+node=()
+command -v node >/dev/null || node+=(nodejs)
+command -v npm >/dev/null || node+=(npm)
 scripts/install_missing.sh cmake make g++ libgtest-dev python3 python3-unicorn python3-capstone \
-	dosbox nodejs npm valgrind clang libclang-rt-14-dev dpkg-dev file lintian git groff-base \
+	dosbox "${node[@]}" valgrind clang libclang-rt-14-dev dpkg-dev file lintian git groff-base \
 	mandoc g++-mingw-w64-x86-64 wine wine64
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
