@@ -14,6 +14,7 @@ usage: e2e_windows.py PROGRAM_DIR TOOL_DIR
 import os
 import pty
 import random
+import re
 import resource
 import subprocess
 import sys
@@ -56,15 +57,24 @@ def command_line(program, tail):
 # where wine maps a page that Windows keeps at a fixed address, and wine's
 # loader ends, with status 1, before the program starts (about one start
 # in 1500, none with the randomization off). It says so on its channel
-# "virtual", which the tests keep on for that alone. Such a start is made
-# again.
+# "virtual", which the tests keep on for that alone. Where it ends so in
+# the program that run_command_line.exe starts, that tells of it with its
+# own status. Such a run is made again.
 CUT_SHORT = b"err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018\n"
+NOT_STARTED = rb"run_command_line: cannot start it: error \d+\r\n"
+NOT_STARTED_STATUS = 126
 STARTS = 3
 
 
 def cut_short(run):
-    """Whether wine ended the run before the program started."""
-    return run.returncode == 1 and not run.stdout and run.stderr == CUT_SHORT
+    """Whether wine ended the run before the program started, where its
+    standard error is read."""
+    if run.stdout or not isinstance(run.stderr, bytes) or not run.stderr.startswith(CUT_SHORT):
+        return False
+    told = run.stderr[len(CUT_SHORT):]
+    if run.returncode == NOT_STARTED_STATUS:
+        return re.fullmatch(NOT_STARTED, told) is not None
+    return run.returncode == 1 and told == b""
 
 
 class Wine:
@@ -102,9 +112,8 @@ class Wine:
         self.folder.cleanup()
 
     def start(self, program, *args, **how):
-        """Runs a Windows program with wine's own quoting of args. A start
-        that wine cut short is made again, where its standard error is
-        read."""
+        """Runs a Windows program with wine's own quoting of args. A run
+        that wine cut short is made again."""
         for _ in range(STARTS):
             run = subprocess.run([*self.as_user, "wine", program, *args], env=self.env,
                                  timeout=300, **how)
