@@ -332,12 +332,14 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
                {name: bytes(data) for name, data in dos.files.items()})
 
 
-def least_paragraphs(image, tail=b"", files=None, refusal=b"Not enough memory!\r\n"):
+def least_paragraphs(image, tail=b"", files=None, refusal=b"Not enough memory!\r\n",
+                     max_instructions=10 ** 9):
     """The smallest memory block, in paragraphs, that the program starts
     in: with less it prints its refusal. A block of a whole segment is
     enough for a .COM program."""
     def starts(paragraphs):
-        return run(image, tail, files, paragraphs=paragraphs).output != refusal
+        return run(image, tail, files, paragraphs=paragraphs,
+                   max_instructions=max_instructions).output != refusal
     low, high = 1, 0x1000
     while low < high:
         middle = (low + high) // 2

@@ -3,11 +3,11 @@
 // spread over the reading as wordlint's report is, with no scan at all.
 //
 // usage: floor FILE BYTES
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include "file_io.h"
 
 namespace {
 
@@ -15,18 +15,6 @@ constexpr size_t read_size = 128 * 1024;
 constexpr size_t write_size = 64 * 1024;
 
 char buffer[read_size];
-
-bool write_all(const char *data, size_t size)
-{
-	while (size > 0) {
-		ssize_t done = write(STDOUT_FILENO, data, size);
-		if (done <= 0)
-			return false;
-		data += done;
-		size -= done;
-	}
-	return true;
-}
 
 }  // namespace
 
@@ -36,9 +24,10 @@ int main(int argc, char *argv[])
 		fputs("usage: floor FILE BYTES\n", stderr);
 		return 2;
 	}
-	int file = open(argv[1], O_RDONLY);
+	// The host's own services write, as wordlint's do.
 	struct stat info;
-	if (file < 0 || fstat(file, &info) != 0 || info.st_size == 0) {
+	int file = file_open_read(argv[1]);
+	if (file < 0 || stat(argv[1], &info) != 0 || info.st_size == 0) {
 		perror(argv[1]);
 		return 1;
 	}
@@ -46,22 +35,22 @@ int main(int argc, char *argv[])
 	const unsigned long long size = info.st_size;
 	unsigned long long read_so_far = 0, written = 0;
 	for (;;) {
-		ssize_t got = read(file, buffer, read_size);
-		if (got < 0) {
+		long count = file_read(file, buffer, read_size);
+		if (count < 0) {
 			perror(argv[1]);
 			return 1;
 		}
-		read_so_far += got;
+		read_so_far += count;
 		// Whole writes as far as the reading has come; the rest at the end.
-		unsigned long long due = got == 0 ? to_write : to_write * read_so_far / size;
-		for (; due - written >= write_size || (got == 0 && due > written);) {
+		unsigned long long due = count == 0 ? to_write : to_write * read_so_far / size;
+		for (; due - written >= write_size || (count == 0 && due > written);) {
 			size_t n = due - written < write_size ? due - written : write_size;
-			if (!write_all(buffer, n))
+			if (!write_output(buffer, n))
 				return 1;
 			written += n;
 		}
-		if (got == 0)
+		if (count == 0)
 			break;
 	}
-	return close(file) == 0 ? 0 : 1;
+	return file_close(file) == 0 && close_output() ? 0 : 1;
 }

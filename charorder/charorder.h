@@ -5,7 +5,4 @@
 // Orders two bytes of the argument by their unsigned values: -1, 0 or 1.
 int compare_bytes(const void *a, const void *b);
 
-// The tests build the program with its entry renamed, so that theirs runs.
-int main(int argc, char *argv[]);
-
 #endif

@@ -1,6 +1,24 @@
 /* A DOS .COM program: one flat image, loaded at offset 0x100 of its segment,
    which code, data, .bss and the stack share. The link gives an ELF file,
-   so that unused sections can be collected; objcopy makes the image of it. */
+   so that unused sections can be collected; objcopy makes the image of it.
+
+   What the segment holds, from its start:
+   - 0x0000: the program segment prefix, DOS's, with the command tail at 0x80
+     (dosrt/command_line.h);
+   - 0x0100: the image: code, constants, data;
+   - .bss, which the start-up clears: the command line split into arguments
+     (dosrt/start.cpp: 128 bytes and 65 pointers), and wordlint's buffers of
+     the least memory: 2 KiB of text and the scan's padding (text_room,
+     wordlint/wordlint.h), and a report block of 2 KiB and the copy's
+     margin (report_block, wordlint/wordlint.cpp);
+   - the stack, stack_reserve bytes (8 KiB, dosrt/CMakeLists.txt), up to
+     stack_top. The program needs its memory up to there, memory_paragraphs,
+     which the start-up checks that DOS gave it;
+   - the spare memory, from stack_top to the end of the program's block or
+     of the segment, whichever comes first (spare_memory, dosrt/start.cpp):
+     where it holds them, wordlint's larger buffers, 30 KiB of text and a
+     report block of 16 KiB (wordlint/wordlint.cpp).
+   A read or a write of DOS takes at most 32 KiB (dosrt/file_io_dos.cpp). */
 OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)

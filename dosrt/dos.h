@@ -58,14 +58,4 @@ inline dos_word dos_ax(dos_function function, unsigned al = 0)
 constexpr unsigned standard_output = 1;
 constexpr unsigned standard_error = 2;
 
-// Whether DOS says the handle is a character device, such as the console.
-bool handle_is_device(dos_word handle);
-
-// Starts standard output and standard error afresh: standard output is
-// buffered unless it is a character device. Their first use starts them.
-void open_streams();
-
-// What exit calls to write out what the streams hold, once they are open.
-extern void (*streams_at_exit)();
-
 #endif

@@ -51,8 +51,6 @@ bool output_failed;  // by a write_output, for close_output to tell
 	return true;
 }
 
-}  // namespace
-
 // A handle DOS can't tell about counts as a device, which gets each call
 // at once.
 bool handle_is_device(dos_word handle)
@@ -60,6 +58,8 @@ bool handle_is_device(dos_word handle)
 	dos_registers r = {dos_ax(dos_ioctl, ioctl_get_device_info), handle, 0, 0};
 	return !call_dos(r) || (r.dx & device_info_is_device) != 0;
 }
+
+}  // namespace
 
 int file_open_read(const char *name)
 {

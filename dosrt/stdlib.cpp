@@ -2,16 +2,13 @@
 #include <stdlib.h>
 
 #include <assert.h>
-#include <stdio.h>
+#include <string.h>
 
 #include "dos.h"
-
-void (*streams_at_exit)();
+#include "file_io.h"
 
 void exit(int status)
 {
-	if (streams_at_exit != nullptr)
-		streams_at_exit();
 	dos_registers r = {dos_ax(dos_exit, status), 0, 0, 0};
 	call_dos(r);
 	__builtin_unreachable();
@@ -19,9 +16,10 @@ void exit(int status)
 
 void assertion_failed(const char *condition)
 {
-	fputs("Assertion failed: ", stderr);
-	fputs(condition, stderr);
-	fputs("\n", stderr);
+	constexpr char failed[] = "Assertion failed: ";
+	write_error(failed, sizeof failed - 1);
+	write_error(condition, strlen(condition));
+	write_error(LINE_END, sizeof LINE_END - 1);
 	exit(EXIT_FAILURE);
 }
 

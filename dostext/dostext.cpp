@@ -4,14 +4,14 @@
 #include <assert.h>
 #include <string.h>
 
-// x86-64 hosts may have SSSE3's byte shuffle and AVX2, chosen at run time.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define RUN_TIME_SIMD 1
-#include <immintrin.h>
-#endif
-
 #include "file_io.h"
 #include "scan_start.h"
+
+// The block paths' reader squeezes carriage returns out with the SIMD of
+// the path's own processor.
+#ifdef SCAN_BLOCK_PATHS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -33,7 +33,7 @@ char *squeeze_bytes(char *out, const char *in, const char *end)
 	return out;
 }
 
-#ifdef RUN_TIME_SIMD
+#ifdef SCAN_BLOCK_PATHS
 // For each mask of eight bytes, the shuffle that keeps the bytes the mask
 // leaves out and puts them first, one place a byte, and their count.
 struct squeeze_table {
@@ -134,15 +134,17 @@ __attribute__((target("avx2"))) const char *skip_plain_blocks(const char *text, 
 #endif
 
 // Where text[0, length) holds its first carriage return or Ctrl-Z, or
-// length. Most word lists hold neither: with AVX2, one pass over the text
-// tells; else a search for each.
-size_t plain_length(const char *text, size_t length)
+// length. Most word lists hold neither: on the AVX2 path, one pass over
+// the text tells; else a search for each.
+size_t plain_length(const char *text, size_t length, scan_path path)
 {
 	const char *at = text;
 	const char *end = text + length;
-#ifdef RUN_TIME_SIMD
-	if (__builtin_cpu_supports("avx2"))
+#ifdef SCAN_BLOCK_PATHS
+	if (path == scan_path::avx2)
 		at = skip_plain_blocks(at, end);
+#else
+	(void)path;
 #endif
 	const char *found = static_cast<const char *>(memchr(at, carriage_return, end - at));
 	if (found == nullptr)
@@ -153,18 +155,19 @@ size_t plain_length(const char *text, size_t length)
 
 // Drops every carriage return from text[0, length) and gives the length
 // that is left.
-size_t drop_carriage_returns(char *text, size_t length)
+size_t drop_carriage_returns(char *text, size_t length, scan_path path)
 {
 	char *out = static_cast<char *>(memchr(text, carriage_return, length));
 	if (out == nullptr)
 		return length;
 	const char *in = out;
 	const char *end = text + length;
-#ifdef RUN_TIME_SIMD
-	if (__builtin_cpu_supports("avx2"))
+#ifdef SCAN_BLOCK_PATHS
+	if (path == scan_path::avx2)
 		squeeze_wide_blocks(&out, &in, end);
-	if (__builtin_cpu_supports("ssse3"))
-		squeeze_blocks(&out, &in, end);
+	squeeze_blocks(&out, &in, end);
+#else
+	(void)path;
 #endif
 	return squeeze_bytes(out, in, end) - text;
 }
@@ -202,7 +205,8 @@ bool refill(text_file *file)
 	}
 	file->read_so_far += got;
 	size_t length = got;
-	size_t plain = scan_takes_bytes_as_read(file->path) ? length : plain_length(fresh, length);
+	size_t plain = scan_takes_bytes_as_read(file->path) ? length
+	                                                     : plain_length(fresh, length, file->path);
 	if (plain < length) {
 		const char *mark =
 			static_cast<const char *>(memchr(fresh + plain, end_of_file_mark, length - plain));
@@ -210,7 +214,7 @@ bool refill(text_file *file)
 			length = mark - fresh;
 			file->at_end = true;
 		}
-		length = plain + drop_carriage_returns(fresh + plain, length - plain);
+		length = plain + drop_carriage_returns(fresh + plain, length - plain, file->path);
 	}
 	file->end += length;
 	return true;

@@ -13,6 +13,7 @@
 #ifndef DOSTEXT_H
 #define DOSTEXT_H
 
+#include <assert.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -55,6 +56,7 @@ struct byte_classes {
 
 constexpr byte_classes classify_bytes(unsigned char first, unsigned char last)
 {
+	assert(first <= last);  // the paths for SIMD take a range that holds a byte
 	byte_classes classes{first, last, {}};
 	for (unsigned c = 0; c < 256; c++) {
 		if (c == line_feed)
@@ -80,15 +82,17 @@ struct piece_rule {
 	byte_classes classes;
 };
 
-// The scan has a path for each kind of processor. The portable one, what
-// the DOS build runs, takes the text a piece at a time, one byte after
+// The scan has a path for each kind of processor, and the reader serves
+// it: one choice, made when the file is opened. The portable one, what the
+// DOS build runs, takes the text a piece at a time, one byte after
 // another, and applies the rules of DOS text itself as it goes: the
-// reader hands it the file's bytes as they are. Those for SIMD, SSE2 and
-// AVX2 on x86-64, take a run a block at a time: they classify the block's
-// bytes into bit masks, find the ends of its bad pieces from them, and
-// then walk those; the reader drops the carriage returns and ends the
-// text at a Ctrl-Z for them, as it reads.
-enum class scan_path { portable, sse2, avx2 };
+// reader hands it the file's bytes as they are. The block paths, for the
+// SIMD of x86-64 (SSSE3, AVX2), take a run a block at a time: they
+// classify the block's bytes into bit masks, find the ends of its bad
+// pieces from them, and then walk those; the reader drops the carriage
+// returns and ends the text at a Ctrl-Z for them as it reads, with the
+// path's own instructions.
+enum class scan_path { portable, ssse3, avx2 };
 
 // Whether this build has the path and this processor runs it.
 bool scan_path_runs(scan_path path);
@@ -140,8 +144,8 @@ struct piece_scan {
 // Hands out the next run of text, from where the last run ended, and
 // starts a scan of it for the rule, which is the same at each call on a
 // file. Its limit must be above 0 and below the buffer's room: a line that
-// fills the buffer is cut into whole pieces. Gives 1, 0 at the end of the text, or -1 on a read
-// error, which drops the piece it interrupted. The run stays valid until
+// fills the buffer is cut into whole pieces. Gives 1, 0 at the end of the
+// text, or -1 on a read error, which drops the piece it interrupted. The run stays valid until
 // the next call, which must come after its scan, if at all. A block path's
 // run holds whole pieces. The portable path's holds the bytes as read; its
 // scan may end it early, at a Ctrl-Z, which ends the text, or before a
@@ -165,19 +169,19 @@ bool next_piece_outside(piece_scan *scan, const piece_rule &rule, const char **p
 // DOS text.
 enum class line_ends { unix_text, dos_text };
 
-// The room copy_pieces_outside wants past where it writes: what a block
-// adds at most, the part of a piece begun before it (under limit bytes)
-// and its own bytes with a line feed after each, and a block more, as the
-// copies are made in whole blocks.
-constexpr size_t block_output_room(size_t limit)
+// The space copy_pieces_outside wants past where it writes, which it may
+// write into: what a block adds at most, the part of a piece begun before
+// it (under limit bytes) and its own bytes with a line feed after each,
+// and a block more, as the copies are made in whole blocks.
+constexpr size_t copy_margin(size_t limit)
 {
 	return limit + 3 * scan_block;
 }
 
 // Copies the pieces holding a byte outside the words, each followed by a
-// line end, to out, while [out, out_end) has block_output_room(limit)
-// bytes; gives the end of what it wrote. It may write past that end, never
-// past out_end. The pieces next_piece_outside handed out are not copied
+// line end, to out, while [out, out_end) holds copy_margin(limit) bytes,
+// as it must at the call; gives the end of what it wrote. It may write
+// past that end, never past out_end. The pieces next_piece_outside handed out are not copied
 // again.
 char *copy_pieces_outside(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
                           line_ends ends = line_ends::unix_text);

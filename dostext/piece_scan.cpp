@@ -1,6 +1,6 @@
 // Finding the pieces of a run that hold a byte outside the words: the
-// portable path, a byte after another; the SSE2 classification of a block;
-// and the choice of path.
+// portable path, a byte after another; the SSSE3 path's classification of
+// a block; and the choice of path.
 //
 // The portable path takes a piece at a time, and the fewest instructions a
 // byte where no SIMD is at hand, as on DOS: it looks each byte up in a
@@ -14,12 +14,14 @@
 #include <assert.h>
 #include <string.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "scan_kernel.h"
 #include "scan_start.h"
+
+#ifdef SCAN_BLOCK_PATHS
+#include <emmintrin.h>
+
+#include "block_scan.h"
+#endif
 
 namespace {
 
@@ -217,7 +219,7 @@ bool next_portable_piece(piece_scan *scan, const piece_rule &rule, const char **
 template <taking how>
 char *copy_portable_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
 {
-	const char *last_out = out_end - block_output_room(rule.limit);
+	const char *last_out = out_end - copy_margin(rule.limit);
 	if (out > last_out || scan_finished(scan))
 		return out;
 	portable_walk walk = walk_of(scan);
@@ -228,12 +230,15 @@ char *copy_portable_pieces(piece_scan *scan, const piece_rule &rule, char *out, 
 	return walk.out;
 }
 
-#ifdef __SSE2__
+#ifdef SCAN_BLOCK_PATHS
 static_assert(scan_block == scan_bits::block_bits, "a block's masks are 64 bits wide");
 
-struct sse2_path {
+// The block path of the processors without AVX2: its scan needs no more
+// than SSE2, which every x86-64 has, but the reader drops the carriage
+// returns for it with SSSE3's shuffle.
+struct ssse3_path {
 	// Blocks of many pieces are copied one piece at a time: their own
-	// copies take AVX2's shuffles and BMI2's bit gathering.
+	// copies take AVX2's shuffles.
 	static constexpr bool copies_many_pieces = false;
 
 	static void copy_half_block(char *out, const char *in)
@@ -272,11 +277,9 @@ constexpr scan_kernel portable_kernel{start_portable, next_portable_piece,
 const scan_kernel *kernel_for(scan_path path)
 {
 	switch (path) {
-#ifdef __SSE2__
-	case scan_path::sse2:
-		return &kernel_of<sse2_path>;
-#endif
-#ifdef SCAN_PATH_AVX2
+#ifdef SCAN_BLOCK_PATHS
+	case scan_path::ssse3:
+		return &kernel_of<ssse3_path>;
 	case scan_path::avx2:
 		return &avx2_scan_kernel;
 #endif
@@ -292,17 +295,14 @@ bool scan_path_runs(scan_path path)
 	switch (path) {
 	case scan_path::portable:
 		return true;
-	case scan_path::sse2:
-#ifdef __SSE2__
-		return true;
-#else
-		return false;
-#endif
+#ifdef SCAN_BLOCK_PATHS
+	case scan_path::ssse3:
+		return __builtin_cpu_supports("ssse3");
 	case scan_path::avx2:
-#ifdef SCAN_PATH_AVX2
 		return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")
 		       && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 #else
+	default:
 		return false;
 #endif
 	}
@@ -313,8 +313,8 @@ scan_path fastest_scan_path()
 {
 	if (scan_path_runs(scan_path::avx2))
 		return scan_path::avx2;
-	if (scan_path_runs(scan_path::sse2))
-		return scan_path::sse2;
+	if (scan_path_runs(scan_path::ssse3))
+		return scan_path::ssse3;
 	return scan_path::portable;
 }
 
@@ -339,6 +339,8 @@ bool next_piece_outside(piece_scan *scan, const piece_rule &rule, const char **p
 char *copy_pieces_outside(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
                           line_ends ends)
 {
+	// With less it would copy nothing, and its caller wait for ever.
+	assert(out_end - out >= static_cast<ptrdiff_t>(copy_margin(rule.limit)));
 	if (ends == line_ends::dos_text) {
 		assert(scan->path == scan_path::portable);
 		return copy_portable_pieces<taking::dos_text>(scan, rule, out, out_end);

@@ -18,7 +18,7 @@
 #include <immintrin.h>
 
 #define SCAN_BITS_BMI2 1
-#include "scan_kernel.h"
+#include "block_scan.h"
 
 namespace {
 
@@ -31,15 +31,6 @@ struct avx2_path {
 	{
 		_mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
 		                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in)));
-	}
-
-	// Where the bad pieces of a block begin, but the one in progress at
-	// its start: piece k of the block begins at bit k of ends << 1 | 1,
-	// from the lowest, and bit k of the gathered bad ends says whether
-	// it is bad.
-	static uint64_t bad_piece_begins(uint64_t ends, uint64_t bad)
-	{
-		return _pdep_u64(_pext_u64(bad, ends), ends << 1 | 1);
 	}
 
 	// Copies in[0, move_length) down to out, below in: reads it all

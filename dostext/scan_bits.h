@@ -1,54 +1,46 @@
-// The bit arithmetic of the piece scan, on the masks of one block of 64
-// bytes: bit i stands for byte i of the block.
+// The bit arithmetic of the block paths of the piece scan, on the masks of
+// one block of 64 bytes: bit i stands for byte i of the block.
 //
-// Every path of the scan shares it; only the classification of a block's
-// bytes into masks differs from one processor to the next. A path's source
-// file may be built for a processor of its own, so all of this has
-// internal linkage: no path's code ends up in another's.
+// Both block paths share it; they differ in how they classify a block's
+// bytes into masks and how they copy a block (block_scan.h asks each for
+// that). The block paths run on x86-64 alone, so this is x86-64 code; the
+// AVX2 path's source file is built for BMI and BMI2 too, which the
+// branches below take where they are at hand. All of it has internal
+// linkage, so that no path's code ends up in another's.
 #ifndef SCAN_BITS_H
 #define SCAN_BITS_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-#ifdef __x86_64__
-#include <x86intrin.h>  // add with carry, and bzhi where BMI2 is at hand
-#endif
+#include <x86intrin.h>  // add with carry, and bzhi and tzcnt where BMI is at hand
 
 namespace scan_bits {
 namespace {
 
 constexpr size_t block_bits = 64;
 
-// The bits below bit n.
+// The bits below bit n, for n under 256: all of them from 64 on (bzhi
+// reads the low byte of n alone).
 inline uint64_t bits_below(size_t n)
 {
 #if defined(__BMI2__) || defined(SCAN_BITS_BMI2)
-	return _bzhi_u64(~uint64_t{0}, n);  // all bits for n of 64 or more
+	return _bzhi_u64(~uint64_t{0}, n);
 #else
 	return n >= block_bits ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
 #endif
 }
 
 // The positions of the lowest and the highest set bit of a mask that
-// isn't 0, and the number of its set bits. A 32-bit target takes each
-// half on its own, as it would call a helper for a 64-bit one.
-constexpr bool wide_registers = sizeof(size_t) >= sizeof(uint64_t);
-
+// isn't 0, and the number of its set bits.
 inline size_t lowest_bit(uint64_t bits)
 {
-	if constexpr (wide_registers)
-		return static_cast<unsigned>(__builtin_ctzll(bits));
-	uint32_t low = static_cast<uint32_t>(bits);
-	return low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<uint32_t>(bits >> 32));
+	return static_cast<unsigned>(__builtin_ctzll(bits));
 }
 
 inline size_t highest_bit(uint64_t bits)
 {
-	if constexpr (wide_registers)
-		return static_cast<unsigned>(__builtin_clzll(bits)) ^ 63u;  // 63 - count, as one bsr
-	uint32_t high = static_cast<uint32_t>(bits >> 32);
-	return high != 0 ? 63 - __builtin_clz(high) : 31 - __builtin_clz(static_cast<uint32_t>(bits));
+	return static_cast<unsigned>(__builtin_clzll(bits)) ^ 63u;  // 63 - count, as one bsr
 }
 
 // lowest_bit, and block_bits for a mask that is 0: one tzcnt where the
@@ -64,10 +56,7 @@ inline size_t lowest_bit_or_none(uint64_t bits)
 
 inline size_t bit_count(uint64_t bits)
 {
-	if constexpr (wide_registers)
-		return __builtin_popcountll(bits);
-	return __builtin_popcount(static_cast<uint32_t>(bits))
-	       + __builtin_popcount(static_cast<uint32_t>(bits >> 32));
+	return __builtin_popcountll(bits);
 }
 
 // The piece ends of a whole block that rule out a cut in it but in its
@@ -88,10 +77,13 @@ inline uint64_t cut_free_feeds(size_t limit)
 // The line feeds of a whole block, and the cut of the piece in progress if
 // it reaches limit bytes in the block before a feed: mostly all the piece
 // ends of the block. The piece holds `held` bytes from before the block,
-// fewer than limit, so it reaches limit bytes at byte limit - 1 - held.
+// fewer than limit, so it reaches limit bytes at byte limit - 1 - held,
+// which for a long limit lies far past the block: taken as just past it.
 inline uint64_t feeds_and_first_cut(uint64_t feeds, size_t held, size_t limit)
 {
 	size_t reach = limit - 1 - held;
+	if (reach > block_bits)
+		reach = block_bits;
 	uint64_t up_to_reach = bits_below(reach + 1);
 	uint64_t cut = up_to_reach & ~bits_below(reach);  // none where reach is past the block
 	return feeds | ((feeds & up_to_reach) == 0 ? cut : 0);
@@ -133,16 +125,8 @@ inline uint64_t place_cuts(uint64_t feeds, size_t n, size_t held, size_t limit)
 inline uint64_t bad_piece_ends(uint64_t ends, uint64_t outside, unsigned char *carry)
 {
 	uint64_t inside = ~ends;
-	uint64_t sum;
-#ifdef __x86_64__
-	unsigned long long wide;
-	*carry = _addcarry_u64(*carry, inside, outside & inside, &wide);
-	sum = wide;
-#else
-	bool out = __builtin_add_overflow(inside, outside & inside, &sum);
-	out |= __builtin_add_overflow(sum, uint64_t{*carry}, &sum);
-	*carry = out;
-#endif
+	unsigned long long sum;
+	*carry = _addcarry_u64(*carry, inside, outside & inside, &sum);
 	return (sum & ends) | (outside & ends);
 }
 

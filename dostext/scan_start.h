@@ -6,13 +6,14 @@
 #define SCAN_START_H
 
 #include "dostext.h"
+#include "scan_kernel.h"
 
 // Whether the scan takes the file's bytes as they are and applies the
 // rules of DOS text itself; else the reader applies them as it reads. A
 // build without SIMD, as the DOS one, has the portable path alone.
 inline bool scan_takes_bytes_as_read(scan_path path)
 {
-#ifdef __SSE2__
+#ifdef SCAN_BLOCK_PATHS
 	return path == scan_path::portable;
 #else
 	(void)path;

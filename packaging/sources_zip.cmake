@@ -4,7 +4,7 @@
 # leaves next to the tests is not a source.
 #
 # usage: cmake -DSOURCE_DIR=DIR -DOUTPUT=FILE -P sources_zip.cmake
-set(folders .ci bench charorder cmake dosrt dostext man packaging posix samples scripts tests windows wordlint)
+set(folders .ci bench charorder cmake dosrt dostext man packaging platform posix samples scripts tests windows wordlint)
 set(top_files .gitignore CMakeLists.txt LICENSE README.md)
 
 set(patterns)

@@ -1,12 +1,10 @@
-// The DOS runtime on the host, against a fake DOS: text-mode standard
-// output on the console and to a file, writes, reads and closes that DOS
-// reports as failed or short, and the command tail of the program segment
-// prefix.
+// The DOS runtime on the host, against a fake DOS: its file services and
+// standard output, with writes, reads and closes that DOS reports as
+// failed or short, and the command tail of the program segment prefix.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,9 +12,6 @@
 #include "command_line.h"
 #include "dos.h"
 #include "file_io.h"
-
-#include "dosrt_host_names.h"
-#include "include/stdio.h"
 
 namespace {
 
@@ -38,8 +33,6 @@ constexpr uintptr_t file_handle = 5;
 constexpr uintptr_t carry_error = 6;  // DOS's "invalid handle"
 
 }  // namespace
-
-void (*streams_at_exit)();
 
 bool call_dos(dos_registers &r)
 {
@@ -82,16 +75,7 @@ bool call_dos(dos_registers &r)
 
 namespace {
 
-using writes = std::vector<std::pair<uintptr_t, std::string>>;
-
-constexpr uintptr_t out = 1, err = 2;
-
-// Starts the streams on a fresh fake DOS.
-void start(fake_dos answers)
-{
-	dos = answers;
-	open_streams();
-}
+constexpr uintptr_t out = 1;
 
 // A fake DOS for which standard output is the console, or a file, or a
 // handle it can't tell about.
@@ -106,111 +90,6 @@ fake_dos answering(uintptr_t device_info, bool ioctl_fails = false)
 const fake_dos console = answering(device_bit);
 const fake_dos file = answering(0);
 const fake_dos unknown = answering(0, true);
-
-const std::string block(512, 'b');
-
-TEST(StandardOutput, TextModeAndBuffering)
-{
-	const struct {
-		const char *what;
-		fake_dos answers;
-		std::function<void()> calls;
-		writes expected;
-	} cases[] = {
-		{"console: each call at once", console,
-		 [] {
-			 printf("%s:\n", "a");
-			 putchar('\n');
-			 fwrite("x\ny", 1, 3, stdout);
-		 },
-		 {{out, "a:\r\n"}, {out, "\r\n"}, {out, "x\r\ny"}}},
-		{"a handle DOS can't tell about is a console", unknown,
-		 [] { fputs("a\n", stdout); }, {{out, "a\r\n"}}},
-		{"file: nothing before a flush", file, [] { printf("a\n"); }, {}},
-		{"file: blocks of 512 bytes", file,
-		 [] {
-			 fwrite(block.data(), 1, 511, stdout);
-			 fputs("\nc", stdout);
-			 fflush(stdout);
-		 },
-		 {{out, block.substr(1) + "\r"}, {out, "\nc"}}},
-		{"standard error is never buffered", file,
-		 [] {
-			 fputs("x", stdout);
-			 fputs("e\n", stderr);
-			 fflush(stdout);
-		 },
-		 {{err, "e\r\n"}, {out, "x"}}},
-	};
-	for (const auto &c : cases) {
-		start(c.answers);
-		c.calls();
-		EXPECT_EQ(dos.writes, c.expected) << c.what;
-		EXPECT_FALSE(ferror(stdout)) << c.what;
-	}
-}
-
-TEST(StandardOutput, FailedWritesAreErrors)
-{
-	const struct {
-		const char *what;
-		bool carry;
-		size_t short_by;
-		bool nothing;
-	} faults[] = {{"carry set", true, 0, false}, {"short write", false, 1, false},
-	              {"nothing written", false, 0, true}};
-	for (bool to_console : {true, false}) {
-		for (const auto &fault : faults) {
-			fake_dos answers = to_console ? console : file;
-			answers.fail_write = fault.carry;
-			answers.write_short_by = fault.short_by;
-			answers.write_nothing = fault.nothing;
-			std::string what = std::string(to_console ? "console, " : "file, ") + fault.what;
-			start(answers);
-			// A file finds out only when its block goes out.
-			EXPECT_EQ(fputs("ab", stdout), to_console ? EOF : 0) << what;
-			EXPECT_EQ(fflush(stdout), EOF) << what;
-			EXPECT_NE(ferror(stdout), 0) << what;
-			// And the error stays.
-			EXPECT_EQ(printf("c"), -1) << what;
-			EXPECT_EQ(putchar('d'), EOF) << what;
-			EXPECT_EQ(fwrite("e", 1, 1, stdout), 0u) << what;
-		}
-	}
-}
-
-TEST(StandardOutput, CloseWritesOutWhatIsLeft)
-{
-	auto closed = [](const dos_registers &r) {
-		return r.ax == uintptr_t{dos_close << 8} && r.bx == out;
-	};
-	const struct {
-		const char *what;
-		bool fail_write, fail_close;
-		int result;
-		writes expected;
-	} cases[] = {
-		{"both go well", false, false, 0, {{out, "a\r\n"}}},
-		{"the close fails", false, true, EOF, {{out, "a\r\n"}}},
-		{"the write fails, and the handle is closed all the same", true, false, EOF, {}},
-	};
-	for (const auto &c : cases) {
-		fake_dos answers = file;
-		answers.fail_write = c.fail_write;
-		answers.fail_file_calls = c.fail_close;
-		start(answers);
-		fputs("a\n", stdout);
-		EXPECT_EQ(fclose(stdout), c.result) << c.what;
-		EXPECT_EQ(dos.writes, c.expected) << c.what;
-		ASSERT_FALSE(dos.calls.empty()) << c.what;
-		EXPECT_TRUE(closed(dos.calls.back())) << c.what;
-		// The closed handle takes nothing more, not even at the end.
-		size_t calls = dos.calls.size();
-		fputs("b", stdout);
-		fflush(stdout);
-		EXPECT_EQ(dos.calls.size(), calls) << c.what;
-	}
-}
 
 // The file's size, taken when it is opened, bounds what is read of it: a
 // file that grows as it is read, DOS being a system of one program at a

@@ -2,9 +2,7 @@
 // pieces, and every boundary of the buffer and of the scan's blocks.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "dostext.h"
+#include "dostext_model.h"
 #include "file_io.h"
 #include "wordlint.h"
 
@@ -43,33 +42,16 @@ std::string joined(const pieces &found)
 	return report;
 }
 
-// What DOS text mode makes of the bytes, cut into pieces one byte at a
-// time; the pieces holding a byte outside [first, last] but line feeds.
+// What the model makes of the bytes: the text, and the pieces holding a
+// byte outside [first, last] but line feeds.
 reading model(const std::string &bytes, size_t limit, unsigned char first, unsigned char last)
 {
 	reading r{"", "", false};
-	std::string piece;
-	bool out = false;
-	auto end_piece = [&] {
-		if (out)
+	for (const std::string &piece : dos_text_pieces(bytes, limit)) {
+		r.text += piece;
+		if (holds_outside_byte(piece, first, last))
 			r.report += piece + "\n";
-		piece.clear();
-		out = false;
-	};
-	for (char c : bytes) {
-		if (c == 26)
-			break;
-		if (c == '\r')
-			continue;
-		r.text += c;
-		piece += c;
-		unsigned char u = c;
-		out |= u != '\n' && (u < first || u > last);
-		if (c == '\n' || piece.size() == limit)
-			end_piece();
 	}
-	if (!piece.empty())
-		end_piece();
 	return r;
 }
 
@@ -77,7 +59,7 @@ reading model(const std::string &bytes, size_t limit, unsigned char first, unsig
 std::vector<scan_path> running_paths()
 {
 	std::vector<scan_path> paths;
-	for (scan_path path : {scan_path::portable, scan_path::sse2, scan_path::avx2})
+	for (scan_path path : {scan_path::portable, scan_path::ssse3, scan_path::avx2})
 		if (scan_path_runs(path))
 			paths.push_back(path);
 	return paths;
@@ -108,7 +90,7 @@ std::string scan_run(piece_scan *scan, const piece_rule &rule, taking how)
 		return report;
 	}
 	line_ends ends = how == taking::copied ? line_ends::unix_text : line_ends::dos_text;
-	std::vector<char> room(block_output_room(rule.limit) + 7);
+	std::vector<char> room(copy_margin(rule.limit) + 7);
 	while (!scan_finished(scan)) {
 		char *end = copy_pieces_outside(scan, rule, room.data(), room.data() + room.size(), ends);
 		report.append(room.data(), end);
@@ -261,10 +243,21 @@ TEST_F(TextFile, AgreesWithModel)
 		bytes += line % 5 ? "\n" : "\r\n";
 	}
 	write(bytes + "Tail\x1a" "after\n");
-	for (size_t limit : {1, 2, 5, 59, 63, 64, 65, 130})
+	// Limits past 255 too, which a bit index's low byte can't hold.
+	for (size_t limit : {1, 2, 5, 59, 63, 64, 65, 130, 257, 300})
 		for (auto range : {std::pair<int, int>{'a', 'z'}, {0, 255}, {'b', 'b'}, {128, 255}})
 			check_reads(model(bytes + "Tail", limit, range.first, range.second), limit,
 			            {limit + 1, limit + 3, 4096}, range.first, range.second);
+}
+
+// A bad piece that ends a block, in a piece that began in the block
+// before, under a limit far past a block: every path copies it whole.
+TEST_F(TextFile, LongLimitCopiesAPieceWhole)
+{
+	const std::string line = std::string(44, 'a') + "B" + std::string(19, 'a') + "\n";
+	write(std::string(63, 'a') + "\n" + line);
+	for (size_t limit : {size_t{257}, size_t{300}, size_t{513}})
+		check_reads({std::string(63, 'a') + "\n" + line, joined({line}), false}, limit, {4096});
 }
 
 // Blocks whose pieces are all bad, some with carriage returns, some cut.
@@ -305,6 +298,76 @@ TEST_F(TextFile, LineLongerThanTheBuffer)
 	check_reads(model(line + "\n" + line, 59, 'a', 'z'), 59, {smallest_room});
 }
 
+// A block of the scan: sixteen pieces of four bytes, those given bad.
+std::string block_of_pieces(std::initializer_list<int> bad)
+{
+	std::string block;
+	for (int piece = 0; piece < 16; piece++)
+		block += "abc\n";
+	for (int piece : bad)
+		block[4 * piece] = 'A';
+	return block;
+}
+
+// A copy into a byte more than the room it wants stops as soon as it has
+// copied any: after the bad pieces of a block of the scan on a path for
+// SIMD, after one piece on the portable path. The next copy goes on from
+// there. So a terminal gets the report as the pieces are found.
+TEST_F(TextFile, CopyIntoTheLeastRoomStops)
+{
+	static_assert(4 * 16 == scan_block, "a block of pieces is a block of the scan");
+	write(block_of_pieces({}) + block_of_pieces({0, 5, 15}) + block_of_pieces({}) +
+	      block_of_pieces({3, 4}) + block_of_pieces({}));
+	for (scan_path scan : running_paths()) {
+		std::vector<line_ends> forms = {line_ends::unix_text};
+		if (scan == scan_path::portable)
+			forms.push_back(line_ends::dos_text);
+		for (line_ends ends : forms) {
+			std::vector<char> buffer(4096 + scan_padding);
+			text_file file;
+			ASSERT_TRUE(open_text_file(&file, path.c_str(), buffer.data(), 4096, scan));
+			piece_scan run;
+			ASSERT_EQ(read_pieces(&file, word_pieces, &run), 1);
+			std::vector<char> room(copy_margin(piece_limit) + 1);
+			std::vector<std::string> copies;
+			for (int calls = 0; calls < 10 && !scan_finished(&run); calls++) {
+				char *end = copy_pieces_outside(&run, word_pieces, room.data(),
+				                                room.data() + room.size(), ends);
+				if (end != room.data())
+					copies.emplace_back(room.data(), end);
+			}
+			EXPECT_TRUE(scan_finished(&run));
+			EXPECT_EQ(read_pieces(&file, word_pieces, &run), 0);
+			EXPECT_EQ(close_text_file(&file), 0);
+
+			const std::string bad = ends == line_ends::unix_text ? "Abc\n\n" : "Abc\r\n\r\n";
+			std::vector<std::string> wanted = {bad + bad + bad, bad + bad};
+			if (scan == scan_path::portable)
+				wanted.assign(5, bad);
+			EXPECT_EQ(copies, wanted) << "path " << static_cast<int>(scan);
+		}
+	}
+}
+
+// With less room than its margin a copy would copy nothing, and its
+// caller, waiting for the scan to finish, would wait for ever.
+TEST_F(TextFile, CopyWithoutItsMarginIsRefused)
+{
+	write("Abc\n");
+	for (scan_path scan : running_paths()) {
+		text_buffer<4096> buffer;
+		text_file file;
+		ASSERT_TRUE(open_text_file(&file, path.c_str(), &buffer, scan));
+		piece_scan run;
+		ASSERT_EQ(read_pieces(&file, word_pieces, &run), 1);
+		std::vector<char> room(copy_margin(piece_limit) - 1);
+		EXPECT_DEATH(copy_pieces_outside(&run, word_pieces, room.data(), room.data() + room.size()),
+		             "copy_margin")
+			<< "path " << static_cast<int>(scan);
+		close_text_file(&file);
+	}
+}
+
 TEST(TextFileOpen, MissingFileAndDirectoryFail)
 {
 	text_buffer<smallest_room> buffer;
@@ -317,9 +380,6 @@ TEST(TextFileOpen, MissingFileAndDirectoryFail)
 // of the file; a limit of 0 would cut no piece.
 TEST(TextFileRead, LimitMustFitTheRoom)
 {
-#ifdef NDEBUG
-	GTEST_SKIP() << "assertions are off";
-#else
 	text_buffer<smallest_room> buffer;
 	text_file file;
 	piece_scan scan;
@@ -329,7 +389,6 @@ TEST(TextFileRead, LimitMustFitTheRoom)
 		EXPECT_DEATH(read_pieces(&file, rule, &scan), "limit") << limit;
 		close_text_file(&file);
 	}
-#endif
 }
 
 TEST(TextFileRead, ReadErrorIsReported)
@@ -337,34 +396,6 @@ TEST(TextFileRead, ReadErrorIsReported)
 	for (scan_path scan : running_paths())
 		EXPECT_EQ(read_file("/proc/self/mem", 59, smallest_room, 'a', 'z', scan),
 		          (reading{"", "", true}));
-}
-
-// A signal that comes while a read waits: its handler leaves a byte in the
-// pipe, and the read, interrupted, must try again to get it.
-int signal_pipe[2];
-
-void write_to_pipe(int)
-{
-	ssize_t written = write(signal_pipe[1], "x", 1);
-	(void)written;
-}
-
-TEST(FileRead, InterruptedReadIsTriedAgain)
-{
-	ASSERT_EQ(pipe(signal_pipe), 0);
-	struct sigaction action = {}, before;
-	action.sa_handler = write_to_pipe;  // and no SA_RESTART
-	ASSERT_EQ(sigaction(SIGALRM, &action, &before), 0);
-	itimerval soon = {{0, 0}, {0, 20000}};
-	ASSERT_EQ(setitimer(ITIMER_REAL, &soon, nullptr), 0);
-
-	char byte = 0;
-	EXPECT_EQ(file_read(signal_pipe[0], &byte, 1), 1);
-	EXPECT_EQ(byte, 'x');
-
-	sigaction(SIGALRM, &before, nullptr);
-	close(signal_pipe[0]);
-	close(signal_pipe[1]);
 }
 
 }  // namespace

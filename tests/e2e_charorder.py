@@ -2,23 +2,17 @@
 """charorder end to end: the built program with real arguments, its standard
 output compared byte for byte and its exit status.
 
-usage: e2e_charorder.py CHARORDER OUTPUT_FAULTS
-
-OUTPUT_FAULTS is the library output_faults.cpp, which the tests of output
-that fails preload into charorder.
+usage: e2e_charorder.py CHARORDER OUTPUT_FAULTS   (the library output_faults.cpp, built)
 """
 import os
 import random
-import shlex
 import subprocess
 import sys
 import unittest
 
-import output_faults
+import host_runs
 
-CHARORDER, OUTPUT_FAULTS = None, None  # set from the command line
-# A command to run each charorder under, such as valgrind.
-WRAPPER = shlex.split(os.environ.get("TEST_WRAPPER", ""))
+CHARORDER = None  # set from the command line
 
 USAGE = b"\nform: charorder STRING\n"
 HIGH = bytes(range(255, 127, -1))
@@ -42,7 +36,7 @@ class Charorder(unittest.TestCase):
     ]
 
     def run_charorder(self, args, **how):
-        return subprocess.run([*WRAPPER, CHARORDER, *args], timeout=300, **how)
+        return subprocess.run([*host_runs.WRAPPER, CHARORDER, *args], timeout=300, **how)
 
     def written(self, text):
         """text, with line feeds, as the program writes it out."""
@@ -71,8 +65,8 @@ class OutputFaults(unittest.TestCase):
     WRITE_FAILED = b"Cannot write output!\n"
 
     def run_with_fault(self, fault, args):
-        return subprocess.run([*WRAPPER, CHARORDER, *args], capture_output=True, timeout=300,
-                              env=output_faults.environment(OUTPUT_FAULTS, fault))
+        return subprocess.run([*host_runs.WRAPPER, CHARORDER, *args], capture_output=True,
+                              timeout=300, env=host_runs.environment(fault))
 
     def test_close_fails(self):
         # As on NFS with the disk full: the write went well, but the close
@@ -91,15 +85,15 @@ class OutputFaults(unittest.TestCase):
     def test_interrupted_writes(self):
         # An argument near Linux's limit, twice what a pipe holds.
         text = bytes(random.Random(4).choice(range(1, 256)) for _ in range(131000))
-        env = output_faults.environment(OUTPUT_FAULTS, "interrupt")
-        with subprocess.Popen([*WRAPPER, CHARORDER, text], stdout=subprocess.PIPE,
+        env = host_runs.environment("interrupt")
+        with subprocess.Popen([*host_runs.WRAPPER, CHARORDER, text], stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, env=env) as charorder:
-            out = output_faults.read_interrupted(charorder)
+            out = host_runs.read_interrupted(charorder)
             self.assertEqual((out, charorder.wait(timeout=300), charorder.stderr.read()),
                              (bytes(sorted(text)) + b"\n", 0, b""))
 
 
 if __name__ == "__main__":
-    CHARORDER, OUTPUT_FAULTS = map(os.path.abspath, sys.argv[1:3])
+    CHARORDER, host_runs.LIBRARY = map(os.path.abspath, sys.argv[1:3])
     del sys.argv[1:3]
     unittest.main(verbosity=2)

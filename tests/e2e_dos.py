@@ -6,10 +6,11 @@ gives a program and the calls it makes are exact.
 One DOSBox start runs every case from a batch file: each command with its
 output redirected to a file, and its exit status read by an errorlevel
 ladder. The outputs are then compared byte for byte, with the CR LF line
-ends of DOS text mode. The cases are the host's end-to-end tables, plus
-what only DOS shows: its own splitting of the command line, names cut to
-eight characters, text files as DOS writes them, a word list appended to
-itself, and too little memory.
+ends of DOS text mode; where one differs, the test tells where it first
+does. The cases are the host's end-to-end tables, plus what only DOS
+shows: its own splitting of the command line, names cut to eight
+characters, text files as DOS writes them, a word list appended to itself,
+and too little memory.
 
 usage: e2e_dos.py IMAGE_DIR
 """
@@ -95,6 +96,16 @@ PROBE = (b"\xa1\x02\x00\x8c\xcb\x29\xd8"        # mov ax, [2]; mov bx, cs; sub a
 assert len(PROBE) == 0x1C + 2
 
 FILE_SIZE_MAX = 16 << 20
+# A DOSBox start takes under a second, and each command of its batch file
+# a few hundredths: one that takes many times as long is a program that
+# doesn't end.
+DOSBOX_START_SECONDS = 5
+DOSBOX_STEP_SECONDS = 0.25
+# The most instructions that a run in the emulator may take: ten times
+# what the largest list here takes.
+MOST_INSTRUCTIONS = 4 * 10 ** 6
+# How many bytes of an output, from where it first differs, a failure shows.
+EXCERPT = 40
 COMMAND_LINE_MAX = 126
 UNTYPABLE = set(b'"<>|%\x7f\xff') | set(range(32))
 
@@ -178,7 +189,8 @@ def run_under_dos(drive, steps):
     subprocess.run(["dosbox", "-conf", CONFIG, "-noconsole", "-c", "mount c " + drive,
                     "-c", "c:", "-c", "RUN.BAT"], cwd=drive, env=env,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=300, check=True, preexec_fn=limit_file_size)
+                   timeout=DOSBOX_START_SECONDS + DOSBOX_STEP_SECONDS * len(steps), check=True,
+                   preexec_fn=limit_file_size)
 
     statuses = dict(line.split() for line in (read(drive, "STATUS.TXT") or b"").decode().splitlines())
     return [(read(drive, "O%d.TXT" % n), int(statuses[str(n)]) if str(n) in statuses else None)
@@ -200,11 +212,51 @@ def loadfix_kib(free, wanted):
     return max(1, round((free - LOADFIX_OVERHEAD - wanted) / 64))
 
 
+def emulate(image, tail, files, **how):
+    """A run of the program in the emulator."""
+    return dos_machine.run(image, tail, files, max_instructions=MOST_INSTRUCTIONS, **how)
+
+
 def least_paragraphs(image, tail):
     """The smallest memory block, in paragraphs, that the program starts
     in, found in the emulator."""
-    return dos_machine.least_paragraphs(image, tail, {"E.LST": b""},
-                                        NOT_ENOUGH_MEMORY.replace(b"\n", b"\r\n"))
+    return dos_machine.least_paragraphs(image, tail, {"E.LST": b""}, dos_text(NOT_ENOUGH_MEMORY),
+                                        max_instructions=MOST_INSTRUCTIONS)
+
+
+def dos_text(text):
+    """text with CR LF line ends, as DOS text mode writes it."""
+    return text.replace(b"\n", b"\r\n")
+
+
+def difference(got, wanted):
+    """Where the bytes got first differ from those wanted, and an excerpt
+    of each from there; None where they are the same. A comparison of the
+    whole outputs would show far too much, and take long to make."""
+    if got == wanted:
+        return None
+    if got is None:
+        return "nothing, %d bytes wanted" % len(wanted)
+    at = len(os.path.commonprefix([got, wanted]))
+    return "%d bytes, %d wanted; from byte %d %r, wanted %r" % (
+        len(got), len(wanted), at, got[at:at + EXCERPT], wanted[at:at + EXCERPT])
+
+
+class DosTest(unittest.TestCase):
+    def check_bytes(self, got, wanted):
+        """The bytes are those wanted."""
+        fault = difference(got, wanted)
+        if fault is not None:
+            self.fail(fault)
+
+    def check_output(self, output, status, wanted, wanted_status):
+        """An output, as DOS wrote it, and the status are those wanted."""
+        faults = [] if status == wanted_status else ["status %s, %s wanted" % (status, wanted_status)]
+        fault = difference(output, wanted)
+        if fault is not None:
+            faults.append("output of " + fault)
+        if faults:
+            self.fail("; ".join(faults))
 
 
 def image(name):
@@ -212,7 +264,7 @@ def image(name):
         return f.read()
 
 
-class UnderDos(unittest.TestCase):
+class UnderDos(DosTest):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
         self.drive = self.folder.name
@@ -236,12 +288,12 @@ class UnderDos(unittest.TestCase):
         name, data = SELF_LIST
         appended = "WORDLINT %s >>%s" % (name, name)
         results = run_under_dos(self.drive, [line for _, line, _, _ in cases] + [appended])
-        for (what, line, out, status), result in zip(cases, results):
+        for (what, line, out, status), (output, got_status) in zip(cases, results):
             with self.subTest(what, command=line):
-                self.assertEqual(result, (out.replace(b"\n", b"\r\n"), status))
+                self.check_output(output, got_status, dos_text(out), status)
         with self.subTest("wordlint, a list appended to itself"):
             report = heading(name.encode()) + expected_report(data)
-            self.assertEqual(read(self.drive, name), data + report.replace(b"\n", b"\r\n"))
+            self.check_bytes(read(self.drive, name), data + dos_text(report))
 
     def test_memory_left(self):
         # The memory free, measured here: each DOS, each configuration of
@@ -260,15 +312,15 @@ class UnderDos(unittest.TestCase):
         results = run_under_dos(self.drive, steps)
         for n, (what, line, out, status, needed, enough) in enumerate(expected):
             with self.subTest(what, command=line):
-                (left, _), result = results[2 * n], results[2 * n + 1]
+                (left, _), (output, got_status) = results[2 * n], results[2 * n + 1]
                 # The probe knows the memory that the program got.
                 self.assertEqual(int.from_bytes(left, "little") >= needed, enough,
                                  "%d paragraphs left, %d needed" % (
                                      int.from_bytes(left, "little"), needed))
-                self.assertEqual(result, (out.replace(b"\n", b"\r\n"), status))
+                self.check_output(output, got_status, dos_text(out), status)
 
 
-class InTheEmulator(unittest.TestCase):
+class InTheEmulator(DosTest):
     """What DOSBox can't set or show exactly: the memory the programs get,
     and the calls they make with it."""
 
@@ -288,31 +340,29 @@ class InTheEmulator(unittest.TestCase):
             with self.subTest(name):
                 program = image(name)
                 least = least_paragraphs(program, tail)
-                run = dos_machine.run(program, tail, FILES, paragraphs=least, track_writes=True)
-                self.assertEqual((run.output, run.status), (out.replace(b"\n", b"\r\n"), 0))
+                run = emulate(program, tail, FILES, paragraphs=least, track_writes=True)
+                self.check_output(run.output, run.status, dos_text(out), 0)
                 # It needs the whole of it, to its last paragraph: the
                 # stack's top, where its first call goes.
                 self.assertGreaterEqual(run.highest_write, (least - 1) * 16)
                 # With a paragraph less it does nothing but say so.
-                run = dos_machine.run(program, tail, FILES, paragraphs=least - 1)
-                self.assertEqual((run.output, run.status, run.calls),
-                                 (NOT_ENOUGH_MEMORY.replace(b"\n", b"\r\n"), 8,
-                                  {"write": 1, "exit": 1}))
+                run = emulate(program, tail, FILES, paragraphs=least - 1)
+                self.check_output(run.output, run.status, dos_text(NOT_ENOUGH_MEMORY), 8)
+                self.assertEqual(run.calls, {"write": 1, "exit": 1})
         self.assertLessEqual(least_paragraphs(image("WORDLINT.COM"), b" E.LST"),
                              self.WORDLINT_STARTED_IN)
 
     def test_buffers_take_the_memory_there_is(self):
         data = self.medium_list()
-        report = (heading(b"MEDIUM.LST") + expected_report(data)).replace(b"\n", b"\r\n")
+        report = dos_text(heading(b"MEDIUM.LST") + expected_report(data))
         program = image("WORDLINT.COM")
         least = least_paragraphs(program, b" E.LST")
         for what, paragraphs, reads_at_least, reads_at_most, writes_at_least in [
                 ("all the memory there is", None, 8192, 0x8000, 4096),
                 ("the least it starts in", least, 1, 2048, 1)]:
             with self.subTest(what):
-                run = dos_machine.run(program, b" MEDIUM.LST", {"MEDIUM.LST": data},
-                                      paragraphs=paragraphs)
-                self.assertEqual((run.output, run.status), (report, 0))
+                run = emulate(program, b" MEDIUM.LST", {"MEDIUM.LST": data}, paragraphs=paragraphs)
+                self.check_output(run.output, run.status, report, 0)
                 self.assertTrue(all(reads_at_least <= count <= reads_at_most
                                     for count in run.read_counts), run.read_counts)
                 # The heading goes out in three writes; the report in
@@ -322,19 +372,18 @@ class InTheEmulator(unittest.TestCase):
 
     def test_list_appended_to_itself_gets_its_report_once(self):
         name, data = SELF_LIST
-        run = dos_machine.run(image("WORDLINT.COM"), b" " + name.encode(), dict([SELF_LIST]),
-                              appending_to=name, max_instructions=10 ** 7)
+        run = emulate(image("WORDLINT.COM"), b" " + name.encode(), dict([SELF_LIST]),
+                      appending_to=name)
         # Here a write is in the file at once, so the heading, written
         # before the file is opened, is read too; DOSBox, which writes
         # later, reads the list alone.
-        head = heading(name.encode()).replace(b"\n", b"\r\n")
-        report = expected_report(data + head).replace(b"\n", b"\r\n")
-        self.assertEqual((run.status, run.files[name]), (0, data + head + report))
+        head = dos_text(heading(name.encode()))
+        report = dos_text(expected_report(data + head))
+        self.check_output(run.files[name], run.status, data + head + report, 0)
 
     def test_console_gets_each_bad_piece_at_once(self):
         data = b"good\nBad\nfine\nx2\n" + b"a" * 64 + b"B\n"
-        run = dos_machine.run(image("WORDLINT.COM"), b" W.LST", {"W.LST": data},
-                              output_is_device=True)
+        run = emulate(image("WORDLINT.COM"), b" W.LST", {"W.LST": data}, output_is_device=True)
         self.assertEqual(run.writes[3:], [b"Bad\r\n\r\n", b"x2\r\n\r\n", b"aaaaaB\r\n\r\n"])
 
     def test_older_processors_are_told_so(self):

@@ -38,21 +38,43 @@ def windows_path(path):
     return b"Z:" + os.path.abspath(path).encode().replace(b"/", b"\\")
 
 
-def quoted(arg):
-    """arg written so that the Windows C runtime splits it out again as
-    one argument: in double quotes when it holds a blank, a tab or a quote
-    or is empty, each quote after a backslash, and the backslashes before
-    a quote, or before the closing one, doubled."""
-    arg = arg if isinstance(arg, bytes) else arg.encode()
-    if arg and not set(arg) & set(b' \t"'):
-        return arg
-    arg = re.sub(rb'(\\*)"', rb'\1\1\\"', arg)
-    return b'"' + re.sub(rb"(\\*)\Z", rb"\1\1", arg) + b'"'
+def command_tail(args):
+    """The arguments written so that the Windows C runtime splits them out
+    again, as Python writes them for it: in double quotes where they hold a
+    blank or a tab or are empty, each double quote after a backslash, and
+    the backslashes before a quote, the closing one included, doubled. Each
+    byte is a character of its own, as in code page 1252."""
+    texts = [arg.decode("latin-1") if isinstance(arg, bytes) else arg for arg in args]
+    return subprocess.list2cmdline(texts).encode("latin-1")
 
 
 def command_line(program, tail):
     """The command line that runs program (a host path) with the tail."""
-    return quoted(windows_path(program)) + (b" " + tail if tail else b"")
+    return command_tail([windows_path(program)]) + (b" " + tail if tail else b"")
+
+
+# Now and then the host's address space randomization has put something
+# where wine maps a page that Windows keeps at a fixed address, and wine's
+# loader ends, with status 1, before the program starts (about one start
+# in 1500, none with the randomization off). It says so on its channel
+# "virtual", which the tests keep on for that alone. Where it ends so in
+# the program that run_command_line.exe starts, that tells of it with its
+# own status. Such a run is made again.
+CUT_SHORT = b"err:virtual:virtual_alloc_first_teb wine: failed to map the shared user data: c0000018\n"
+NOT_STARTED = rb"run_command_line: cannot start it: error \d+\r\n"
+NOT_STARTED_STATUS = 126
+STARTS = 3
+
+
+def cut_short(run):
+    """Whether wine ended the run before the program started, where its
+    standard error is read."""
+    if run.stdout or not isinstance(run.stderr, bytes) or not run.stderr.startswith(CUT_SHORT):
+        return False
+    told = run.stderr[len(CUT_SHORT):]
+    if run.returncode == NOT_STARTED_STATUS:
+        return re.fullmatch(NOT_STARTED, told) is not None
+    return run.returncode == 1 and told == b""
 
 
 class Wine:
@@ -61,20 +83,27 @@ class Wine:
     of a second instead of half a second or more. The first program that the
     server runs starts wine's own services, which last as long as it does:
     they get no pipe that a test reads, or every read of one would wait
-    for them to end."""
+    for them to end.
+
+    Wine runs only as the owner of its prefix. As root, it runs without
+    root's capabilities, as a user's programs do: its server opens the
+    files, and a file closed to everybody is then closed to it too."""
 
     def __init__(self):
         self.folder = tempfile.TemporaryDirectory()
         self.env = dict(os.environ, WINEPREFIX=os.path.join(self.folder.name, "prefix"),
-                        WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                        WINEDEBUG="-all,err+virtual", WINEDLLOVERRIDES="mscoree,mshtml=",
                         # Code page 1252, where every byte is a character of its own.
                         LC_ALL="C.UTF-8")
         self.env.pop("DISPLAY", None)
+        self.as_user = []
+        if os.geteuid() == 0:
+            self.as_user = ["setpriv", "--bounding-set=-all", "--inh-caps=-all"]
         quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                      stderr=subprocess.DEVNULL, env=self.env, timeout=300, check=True)
         os.mkdir(self.env["WINEPREFIX"])  # the server runs in it
-        subprocess.run(["wineserver", "-p"], **quiet)
-        subprocess.run(["wine", "wineboot"], **quiet)
+        subprocess.run([*self.as_user, "wineserver", "-p"], **quiet)
+        subprocess.run([*self.as_user, "wine", "wineboot"], **quiet)
         self.line_file = os.path.join(self.folder.name, "command_line.txt")
 
     def close(self):
@@ -83,8 +112,15 @@ class Wine:
         self.folder.cleanup()
 
     def start(self, program, *args, **how):
-        """Runs a Windows program with wine's own quoting of args."""
-        return subprocess.run(["wine", program, *args], env=self.env, timeout=300, **how)
+        """Runs a Windows program with wine's own quoting of args. A run
+        that wine cut short is made again."""
+        for _ in range(STARTS):
+            run = subprocess.run([*self.as_user, "wine", program, *args], env=self.env,
+                                 timeout=300, **how)
+            if not cut_short(run):
+                break
+            print("wine cut a start of %s short; starting it again" % program, file=sys.stderr)
+        return run
 
     def run(self, line, **how):
         """Runs a command line as typed."""
@@ -112,8 +148,7 @@ class UnderWine:
     own header, not from its parent."""
 
     def run_wordlint(self, *args, stdout=subprocess.PIPE, **how):
-        tail = b" ".join(quoted(arg) for arg in args)
-        return WINE.run(command_line(wordlint(), tail), cwd=self.dir, stdout=stdout,
+        return WINE.run(command_line(wordlint(), command_tail(args)), cwd=self.dir, stdout=stdout,
                         stderr=subprocess.PIPE, **how)
 
     def written(self, text):
@@ -126,9 +161,7 @@ class WordFileContents(UnderWine, e2e_wordlint.WordFileContents):
 
 class CommandLine(UnderWine, e2e_wordlint.CommandLine):
     def test_unreadable_file(self):
-        # Wine runs only as the owner of its prefix, and root reads any file.
-        if os.geteuid() == 0:
-            self.skipTest("root reads any file")
+        # Without root's capabilities (Wine), as the owner of its prefix.
         os.chmod(self.write("secret.lst", b"Secret\n"), 0)
         self.check(["secret.lst"], heading(b"secret.lst") + OPEN_FAILED, 3)
 
@@ -150,7 +183,7 @@ class Charorder(e2e_charorder.Charorder):
                 if len(self.command_line(case[1])) < COMMAND_LINE_MAX]
 
     def command_line(self, args):
-        return command_line(charorder(), b" ".join(map(quoted, args)))
+        return command_line(charorder(), command_tail(args))
 
     def run_charorder(self, args, **how):
         return WINE.run(self.command_line(args), **how)
@@ -177,13 +210,13 @@ COMMAND_LINES = [
     ("two arguments", b"ab cd", USAGE, 2),
     ("a star is no wildcard", b"*", b"*\n", 0),
     ("bytes from 128 on", b"\xfe\x80\xe9zA1", b"1Az\x80\xe9\xfe\n", 0),
-    ("an argument of 32000 bytes", quoted(LONG), bytes(sorted(LONG)) + b"\n", 0),
+    ("an argument of 32000 bytes", command_tail([LONG]), bytes(sorted(LONG)) + b"\n", 0),
 ]
 
 
 class Splitting(unittest.TestCase):
     def test_command_lines(self):
-        self.assertLess(len(command_line(charorder(), quoted(LONG))), COMMAND_LINE_MAX)
+        self.assertLess(len(command_line(charorder(), command_tail([LONG]))), COMMAND_LINE_MAX)
         for what, tail, out, status in COMMAND_LINES:
             with self.subTest(what, tail=tail[:40]):
                 run = WINE.run(command_line(charorder(), tail), cwd=PROGRAMS, capture_output=True)

@@ -2,17 +2,13 @@
 """wordlint end to end: the built program on real files, its standard output
 compared byte for byte and its exit status.
 
-usage: e2e_wordlint.py WORDLINT OUTPUT_FAULTS
-
-OUTPUT_FAULTS is the library output_faults.cpp, which the tests of output
-that fails preload into wordlint.
+usage: e2e_wordlint.py WORDLINT OUTPUT_FAULTS   (the library output_faults.cpp, built)
 """
 import os
 import pty
 import random
 import resource
 import select
-import shlex
 import shutil
 import stat
 import subprocess
@@ -22,11 +18,9 @@ import time
 import tty
 import unittest
 
-import output_faults
+import host_runs
 
-WORDLINT, OUTPUT_FAULTS = None, None  # set from the command line
-# A command to run each wordlint under, such as valgrind.
-WRAPPER = shlex.split(os.environ.get("TEST_WRAPPER", ""))
+WORDLINT = None  # set from the command line
 
 OPEN_FAILED = b"\a\a\aCannot open Wordfile!"
 READ_FAILED = b"\a\a\aCannot read Wordfile!"
@@ -67,7 +61,7 @@ class WordlintTest(unittest.TestCase):
         return path
 
     def run_wordlint(self, *args, stdout=subprocess.PIPE, user=(), program=None, **how):
-        return subprocess.run([*user, *WRAPPER, program or WORDLINT, *args], cwd=self.dir,
+        return subprocess.run([*user, *host_runs.WRAPPER, program or WORDLINT, *args], cwd=self.dir,
                               stdout=stdout, stderr=subprocess.PIPE, timeout=300, **how)
 
     def written(self, text):
@@ -169,7 +163,7 @@ class CommandLine(WordlintTest):
         # Each read from the pipe gets what has come so far: a short read
         # is no end of the file.
         chunks = [b"good\nBad\nmi", b"dWay\n" + b"a" * 70, b"Z\nlast"]
-        wordlint = subprocess.Popen([*WRAPPER, WORDLINT, "/dev/stdin"], cwd=self.dir,
+        wordlint = subprocess.Popen([*host_runs.WRAPPER, WORDLINT, "/dev/stdin"], cwd=self.dir,
                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         try:
             for chunk in chunks:
@@ -213,7 +207,7 @@ class WhereTheOutputGoes(WordlintTest):
 
     def start(self, stdout):
         """wordlint reading a pipe, of which FIRST has come."""
-        wordlint = subprocess.Popen([*WRAPPER, WORDLINT, "/dev/stdin"], cwd=self.dir,
+        wordlint = subprocess.Popen([*host_runs.WRAPPER, WORDLINT, "/dev/stdin"], cwd=self.dir,
                                     stdin=subprocess.PIPE, stdout=stdout)
         wordlint.stdin.write(self.FIRST)
         wordlint.stdin.flush()
@@ -352,7 +346,7 @@ class OutputFaults(WordlintTest):
     WRITE_FAILED = b"Cannot write output!\n"
 
     def run_with_fault(self, fault, *args, **how):
-        env = output_faults.environment(OUTPUT_FAULTS, fault)
+        env = host_runs.environment(fault)
         return self.run_wordlint(*args, env=env, **how)
 
     def test_close_fails(self):
@@ -386,15 +380,34 @@ class OutputFaults(WordlintTest):
         # report.
         data = b"good\nBad\n" * 50000
         self.write("word.lst", data)
-        env = output_faults.environment(OUTPUT_FAULTS, "interrupt")
-        with subprocess.Popen([*WRAPPER, WORDLINT], cwd=self.dir, stdout=subprocess.PIPE,
+        env = host_runs.environment("interrupt")
+        with subprocess.Popen([*host_runs.WRAPPER, WORDLINT], cwd=self.dir, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, env=env) as wordlint:
-            out = output_faults.read_interrupted(wordlint)
+            out = host_runs.read_interrupted(wordlint)
             self.assertEqual((out, wordlint.wait(timeout=300), wordlint.stderr.read()),
                              (heading(b"word.lst") + b"Bad\n\n" * 50000, 0, b""))
 
 
+class WordFileCloseFails(WordlintTest):
+    """A word file whose close fails, as a file system may tell a fault only
+    then: the run fails with its own status, which a read that failed
+    outweighs, and which outweighs output that failed."""
+
+    def test_statuses(self):
+        self.write("word.lst", b"good\nBad\n")
+        cases = [("the close alone", "word.lst", "", heading(b"word.lst") + b"Bad\n\n", 255, b""),
+                 ("a read too", "/proc/self/mem", "", heading(b"/proc/self/mem") + READ_FAILED, 4,
+                  b""),
+                 ("the output's close too", "word.lst", "close", heading(b"word.lst") + b"Bad\n\n",
+                  255, OutputFaults.WRITE_FAILED)]
+        for what, name, output_fault, out, status, err in cases:
+            with self.subTest(what):
+                env = host_runs.environment(output_fault, file_fault="close")
+                run = self.run_wordlint(name, env=env)
+                self.assertEqual((run.stdout, run.returncode, run.stderr), (out, status, err))
+
+
 if __name__ == "__main__":
-    WORDLINT, OUTPUT_FAULTS = map(os.path.abspath, sys.argv[1:3])
+    WORDLINT, host_runs.LIBRARY = map(os.path.abspath, sys.argv[1:3])
     del sys.argv[1:3]
     unittest.main(verbosity=2)

@@ -6,6 +6,9 @@
 //   interrupt  SIGUSR1 gets a handler without SA_RESTART, so that the
 //              signal, sent by the test, interrupts a write that a full pipe
 //              holds up.
+// FILE_FAULT=close makes the close of any other descriptor than 0, 1 and 2,
+// a file the program opened, close it but fail with EIO, as a file system
+// may when the file is closed.
 // Only the program's own calls are caught: the C library's stdio makes its
 // calls inside the library.
 #include <dlfcn.h>
@@ -17,9 +20,9 @@
 
 namespace {
 
-bool fault_is(const char *name)
+bool fault_is(const char *variable, const char *name)
 {
-	const char *fault = getenv("OUTPUT_FAULT");
+	const char *fault = getenv(variable);
 	return fault != nullptr && strcmp(fault, name) == 0;
 }
 
@@ -33,7 +36,7 @@ void take_signal(int) {}
 
 [[gnu::constructor]] void install_handler()
 {
-	if (!fault_is("interrupt"))
+	if (!fault_is("OUTPUT_FAULT", "interrupt"))
 		return;
 	struct sigaction action = {};
 	action.sa_handler = take_signal;
@@ -46,7 +49,7 @@ void take_signal(int) {}
 extern "C" ssize_t write(int handle, const void *data, size_t size)
 {
 	static auto next = next_call<ssize_t (*)(int, const void *, size_t)>("write");
-	if (handle == STDOUT_FILENO && size > 0 && fault_is("nothing"))
+	if (handle == STDOUT_FILENO && size > 0 && fault_is("OUTPUT_FAULT", "nothing"))
 		return 0;
 	return next(handle, data, size);
 }
@@ -55,7 +58,9 @@ extern "C" int close(int handle)
 {
 	static auto next = next_call<int (*)(int)>("close");
 	int result = next(handle);
-	if (handle == STDOUT_FILENO && result == 0 && fault_is("close")) {
+	bool fails = handle == STDOUT_FILENO ? fault_is("OUTPUT_FAULT", "close")
+	             : handle > STDERR_FILENO && fault_is("FILE_FAULT", "close");
+	if (result == 0 && fails) {
 		errno = EIO;
 		return -1;
 	}

@@ -3,7 +3,6 @@
 #include "wordlint.h"
 
 #include <assert.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "dostext.h"
@@ -21,16 +20,12 @@ constexpr int status_cannot_close = 255;
 
 static_assert(piece_limit > 0 && piece_limit < text_room, "a buffer holds pieces");
 
-// The output is text, written as it stands with the platform's own call
-// (write_output). DOS writes each byte as it is given, so the program
-// writes DOS text's line ends itself: the scan copies the bad pieces into
-// the report with them. Elsewhere a line ends in a line feed, which the C
-// runtime's text mode writes as CR LF on Windows.
+// The output is text, written as it stands with the platform's own call,
+// in the platform's line ends (LINE_END): on DOS, the scan copies the bad
+// pieces into the report with DOS text's.
 #ifdef DOS_TARGET
-#define LINE_END "\r\n"
 constexpr line_ends report_line_ends = line_ends::dos_text;
 #else
-#define LINE_END "\n"
 constexpr line_ends report_line_ends = line_ends::unix_text;
 #endif
 constexpr char line_end[] = LINE_END;
@@ -47,16 +42,16 @@ constexpr size_t report_block = 2048;
 #else
 constexpr size_t report_block = 64 * 1024;
 #endif
-constexpr size_t report_spare = block_output_room(piece_limit);
+constexpr size_t report_margin = copy_margin(piece_limit);
 constexpr size_t device_report_block = 1;
 
 // The buffers where the platform spares the memory for them, as DOS does
-// past the program's stack where the program's block reaches that far:
-// reads of 28 KiB, the most whole pages of the file that the room holds
-// besides the end of a line, and writes of 16 KiB.
+// past the program's stack where the program's block reaches that far
+// (dosrt/com.ld): reads of 28 KiB, the most whole pages of the file that
+// the room holds besides the end of a line, and writes of 16 KiB.
 constexpr size_t spare_text_room = 30 * 1024;
 constexpr size_t spare_report_block = 16 * 1024;
-constexpr size_t spare_buffers = spare_text_room + scan_padding + spare_report_block + report_spare;
+constexpr size_t spare_buffers = spare_text_room + scan_padding + spare_report_block + report_margin;
 
 constexpr bool is_power_of_two(size_t n)
 {
@@ -66,7 +61,7 @@ static_assert(is_power_of_two(report_block) && is_power_of_two(spare_report_bloc
               is_power_of_two(device_report_block), "a report's whole blocks are found by a mask");
 
 struct report {
-	char *text;  // block + report_spare bytes
+	char *text;  // block + report_margin bytes
 	size_t block;
 	size_t used;
 };
@@ -87,7 +82,7 @@ buffers program_buffers()
 {
 	// Not on the stack, which may be small (ulimit -s).
 	static text_buffer<text_room> text;
-	static char report_text[report_block + report_spare];
+	static char report_text[report_block + report_margin];
 	char *spare;
 	if (spare_memory(&spare) >= spare_buffers)
 		return {spare, spare_text_room, spare + spare_text_room + scan_padding, spare_report_block};
@@ -106,17 +101,6 @@ void write_text(const char *text)
 void tell_failure(const char *message)
 {
 	write_error(message, strlen(message));
-}
-
-// Closes standard output, whose close may be the first to report a full
-// disk, and tells on standard error, whatever the run's status, when that
-// or any write to it failed.
-bool finish_output()
-{
-	if (close_output())
-		return true;
-	tell_failure("Cannot write output!" LINE_END);
-	return false;
 }
 
 // Writes what the report holds in whole blocks, and keeps the rest. A
@@ -164,7 +148,7 @@ bool report_run(report *out, piece_scan *scan)
 	do {
 		char *start = out->text + out->used;
 		char *end = copy_pieces_outside(scan, word_pieces, start,
-		                                out->text + out->block + report_spare, report_line_ends);
+		                                out->text + out->block + report_margin, report_line_ends);
 #ifndef NDEBUG
 		assert_pieces_bad(start, end - start);
 #endif
@@ -194,7 +178,7 @@ int check_word_file(const char *name)
 	if (!open_text_file(&file, name, memory.text, memory.text_room)) {
 		write_text("\a\a\aCannot open Wordfile!");
 		finish_output();
-		exit(status_cannot_open);
+		return status_cannot_open;
 	}
 
 	// The scan tests the pieces of a whole run at once, by the same rule
@@ -202,13 +186,13 @@ int check_word_file(const char *name)
 	report out = {memory.report, output_is_device() ? device_report_block : memory.report_block, 0};
 	bool written = true;
 	piece_scan scan;
-	int got = 0;
-	while (written && (got = read_pieces(&file, word_pieces, &scan)) > 0)
+	int read_status = 0;
+	while (written && (read_status = read_pieces(&file, word_pieces, &scan)) > 0)
 		written = report_run(&out, &scan);
 	out.block = device_report_block;  // what is left goes out whole
 	if (written)
 		write_report(&out);
-	if (got < 0)
+	if (read_status < 0)
 		write_text("\a\a\aCannot read Wordfile!");
 	bool closed = close_text_file(&file) == 0;
 	written = finish_output();
@@ -219,7 +203,7 @@ int check_word_file(const char *name)
 		status = status_cannot_write;
 	if (!closed)
 		status = status_cannot_close;
-	if (got < 0)
+	if (read_status < 0)
 		status = status_cannot_read;
 	return status;
 }

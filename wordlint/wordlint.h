@@ -7,9 +7,11 @@
 #include "dostext.h"
 
 // A word is written in the bytes of this range, the lower-case letters.
-// The rule is written here alone: test_word asks is_word_byte, and the
-// scan takes the range, or the table of classes made of it at compile
-// time.
+// The rule is written here alone: the scan, which finds the bad lines,
+// takes the range, or the table of classes made of it at compile time;
+// test_word, a line at a time, asks is_word_byte, and checks the scan: a
+// debug build has it pass each line that the scan reports, and the tests
+// compare the two.
 constexpr unsigned char word_first = 'a', word_last = 'z';
 
 constexpr bool is_word_byte(unsigned char c)
@@ -26,7 +28,8 @@ inline constexpr piece_rule word_pieces = {piece_limit, classify_bytes(word_firs
 
 // The room for text in the reading buffer: large on the host, where it
 // sets the speed, with room to read 128 KiB besides the end of a line;
-// small on DOS, where code, data and stack share one 64 KiB segment.
+// small on DOS, where code, data and stack share one 64 KiB segment
+// (dosrt/com.ld says what it holds).
 #ifdef DOS_TARGET
 constexpr size_t text_room = 2048;
 #else
@@ -37,12 +40,8 @@ constexpr size_t text_room = (128 + 4) * 1024;
 // end, 0 when any is not.
 int test_word(const char *piece, size_t length);
 
-// Prints every bad piece of the named file, each followed by a line feed,
-// and gives the run's exit status; ends the program at once when the file
-// can't be opened.
+// Prints every bad piece of the named file, each followed by a line end,
+// and gives the run's exit status.
 int check_word_file(const char *name);
-
-// The tests build the program with its entry renamed, so that theirs runs.
-int main(int argc, char *argv[]);
 
 #endif

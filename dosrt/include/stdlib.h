@@ -8,8 +8,7 @@
 
 extern "C" {
 
-// Flushes standard output and ends the program; DOS keeps the low eight
-// bits of the status.
+// Ends the program; DOS keeps the low eight bits of the status.
 [[noreturn]] void exit(int status);
 
 void qsort(void *base, size_t count, size_t size, int (*compare)(const void *, const void *));

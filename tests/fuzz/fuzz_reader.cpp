@@ -1,8 +1,8 @@
 // Fuzzes the DOS text reader, the piece scan and test_word against a plain
-// model of what they must do, written here one byte at a time: drop every
-// carriage return, stop at the first Ctrl-Z, cut into pieces of at most 59
-// bytes ending after a line feed, and call a piece bad when any byte is
-// outside a to z, line feed and carriage return.
+// model of what they must do (dostext_model.h): drop every carriage
+// return, stop at the first Ctrl-Z, cut into pieces of at most 59 bytes
+// ending after a line feed, and call a piece bad when any byte but its
+// line feed is outside a to z.
 //
 // The file comes from memory through the reader's file services, in reads
 // of sizes the input picks, small and odd, and may fail at the read it
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dostext.h"
+#include "dostext_model.h"
 #include "file_io.h"
 #include "fuzz_target.h"
 #include "wordlint.h"
@@ -117,34 +118,18 @@ struct pieces {
 };
 
 // What the reader must hand out of bytes: all of them, or, when a read
-// failed after them, only their whole pieces.
-pieces model(const std::string &bytes, bool whole_only)
+// failed after them, only their whole pieces. test_word must find bad the
+// pieces that hold a byte outside the words.
+pieces model(const std::string &bytes, bool cut_short)
 {
 	pieces out;
-	std::string piece;
-	auto end_piece = [&] {
-		bool bad = false;
-		for (unsigned char c : piece)
-			bad |= !(is_word_byte(c) || c == '\n' || c == '\r');
+	for (const std::string &piece : dos_text_pieces(bytes, piece_limit, cut_short)) {
+		bool bad = holds_outside_byte(piece, word_first, word_last);
 		check(test_word(piece.data(), piece.size()) == !bad);
 		out.text += piece;
 		if (bad)
 			out.bad += piece + "\n";
-		piece.clear();
-	};
-	for (char c : bytes) {
-		if (c == '\x1a') {
-			whole_only = false;
-			break;
-		}
-		if (c == '\r')
-			continue;
-		piece += c;
-		if (c == '\n' || piece.size() == piece_limit)
-			end_piece();
 	}
-	if (!piece.empty() && !whole_only)
-		end_piece();
 	return out;
 }
 
@@ -230,9 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	file.random = data[2];
 	file.largest_read = 1 + data[3] % 100;
 	file.bytes.assign(reinterpret_cast<const char *>(data) + 4, size - 4);
-	const size_t output_room = block_output_room(piece_limit) + data[2] % 128;
+	const size_t output_room = copy_margin(piece_limit) + data[2] % 128;
 
-	for (scan_path path : {scan_path::portable, scan_path::sse2, scan_path::avx2}) {
+	for (scan_path path : {scan_path::portable, scan_path::ssse3, scan_path::avx2}) {
 		if (!scan_path_runs(path))
 			continue;
 		for (taking how : {taking::one_by_one, taking::copied, taking::copied_as_dos_text}) {

@@ -4,10 +4,12 @@
 //
 // usage: TARGET FOLDER...
 #include <stdio.h>
+#include <string.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "fuzz_target.h"
@@ -19,7 +21,12 @@ int main(int argc, char *argv[])
 		for (const auto &entry : std::filesystem::directory_iterator(argv[i])) {
 			std::ifstream file(entry.path(), std::ios::binary);
 			std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-			LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+			// The target gets a copy of the input's own size, as under
+			// libFuzzer, so that a sanitizer sees a read one byte past
+			// it; a string's terminating byte would hide it.
+			std::unique_ptr<uint8_t[]> input(new uint8_t[bytes.size()]);
+			memcpy(input.get(), bytes.data(), bytes.size());
+			LLVMFuzzerTestOneInput(input.get(), bytes.size());
 			inputs++;
 		}
 	}

@@ -1,9 +1,20 @@
-// The file services that the text reader and wordlint need from the
-// platform, and its memory. The host implements them on POSIX, the DOS runtime on int 21h.
+// The services that the text reader and the programs need from the
+// platform: files, standard output and standard error, and memory. The
+// host implements them on POSIX, the DOS runtime on int 21h, the Windows
+// build on the C runtime's descriptors.
 #ifndef FILE_IO_H
 #define FILE_IO_H
 
 #include <stddef.h>
+
+// The line end of the text that the programs write. DOS writes each byte
+// as it is given, so a program writes DOS text's CR LF itself; elsewhere a
+// line ends in a line feed, which Windows' C runtime writes as CR LF.
+#ifdef DOS_TARGET
+#define LINE_END "\r\n"
+#else
+#define LINE_END "\n"
+#endif
 
 // Opens a file for reading and gives its handle, or -1 when it can't be
 // opened. A directory can't be opened: it is not a file to read.
@@ -29,6 +40,18 @@ bool close_output();
 // Writes text[0, length) to standard error, as far as it goes: nothing is
 // to be done about a failure there.
 void write_error(const char *text, size_t length);
+
+// Closes standard output, whose close may be the first to report a full
+// disk, and tells on standard error, whatever the run's status, when that
+// or any write to it failed. Gives false then.
+inline bool finish_output()
+{
+	if (close_output())
+		return true;
+	constexpr char message[] = "Cannot write output!" LINE_END;
+	write_error(message, sizeof message - 1);
+	return false;
+}
 
 // Memory for the program's buffers beyond its own data, where the
 // platform has it: on DOS what the program's block holds past its stack,

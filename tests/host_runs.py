@@ -1,0 +1,41 @@
+"""How the end-to-end tests run a host program: under the command that
+TEST_WRAPPER names, such as valgrind; and, for the tests of output that
+fails, with the library output_faults.cpp preloaded, which makes standard
+output fail as a file system or a signal may: a close that fails, a write
+of nothing, a write interrupted by a signal; and the close of a file that
+the program read fail too."""
+import os
+import shlex
+import signal
+import time
+
+# A command to run each program under, such as valgrind.
+WRAPPER = shlex.split(os.environ.get("TEST_WRAPPER", ""))
+LIBRARY = None  # the built output_faults.cpp, from the test's command line
+
+
+def environment(fault="", file_fault=""):
+    """The environment that preloads the library with the faults of the
+    output and of the files read. A program built with AddressSanitizer
+    would refuse a library loaded before its runtime."""
+    asan_options = os.environ.get("ASAN_OPTIONS", "")
+    return dict(os.environ, LD_PRELOAD=LIBRARY, OUTPUT_FAULT=fault, FILE_FAULT=file_fault,
+                ASAN_OPTIONS=asan_options + ":verify_asan_link_order=0")
+
+
+def read_interrupted(process, chunk=8192, pause=0.002):
+    """All that process writes to its pipe, read a chunk at a time after two
+    signals sent a pause apart: with the pipe full, the first interrupts a
+    write that has written some bytes, the second the write that goes on,
+    before it writes any. The signals start once the program has written,
+    when its handler is in place."""
+    fd = process.stdout.fileno()
+    out = os.read(fd, chunk)
+    while True:
+        for _ in range(2):
+            time.sleep(pause)
+            process.send_signal(signal.SIGUSR1)
+        got = os.read(fd, chunk)
+        if not got:
+            return out
+        out += got
