@@ -145,13 +145,13 @@ struct piece_scan {
 // starts a scan of it for the rule, which is the same at each call on a
 // file. Its limit must be above 0 and below the buffer's room: a line that
 // fills the buffer is cut into whole pieces. Gives 1, 0 at the end of the
-// text, or -1 on a read error, which drops the piece it interrupted. The run stays valid until
-// the next call, which must come after its scan, if at all. A block path's
-// run holds whole pieces. The portable path's holds the bytes as read; its
-// scan may end it early, at a Ctrl-Z, which ends the text, or before a
-// piece that the next read may go on, which the next run begins with. A
-// Ctrl-Z stands after the run, where the portable path's loops stop; the
-// text before it is the scan's to change.
+// text, or -1 on a read error, which drops the piece it interrupted. The
+// run stays valid until the next call, which must come after its scan, if
+// at all. A block path's run holds whole pieces. The portable path's holds
+// the bytes as read; its scan may end it early, at a Ctrl-Z, which ends
+// the text, or before a piece that the next read may go on, which the next
+// run begins with. A Ctrl-Z stands after the run, where the portable
+// path's loops stop; the text before it is the scan's to change.
 int read_pieces(text_file *file, const piece_rule &rule, piece_scan *scan);
 
 // Gives 0, or -1 when the close fails.
@@ -181,8 +181,8 @@ constexpr size_t copy_margin(size_t limit)
 // Copies the pieces holding a byte outside the words, each followed by a
 // line end, to out, while [out, out_end) holds copy_margin(limit) bytes,
 // as it must at the call; gives the end of what it wrote. It may write
-// past that end, never past out_end. The pieces next_piece_outside handed out are not copied
-// again.
+// past that end, never past out_end. The pieces next_piece_outside handed
+// out are not copied again.
 char *copy_pieces_outside(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
                           line_ends ends = line_ends::unix_text);
 

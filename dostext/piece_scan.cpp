@@ -211,9 +211,11 @@ bool next_portable_piece(piece_scan *scan, const piece_rule &rule, const char **
 	walk.piece = nullptr;
 	walk_pieces<taking::one_by_one>(rule.classes.of, rule.limit, walk);
 	keep_walk(scan, walk);
+	if (walk.piece == nullptr)
+		return false;  // and walk.length was never set
 	*piece = walk.piece;
 	*length = walk.length;
-	return walk.piece != nullptr;
+	return true;
 }
 
 template <taking how>
