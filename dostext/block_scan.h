@@ -1,14 +1,25 @@
 // The piece scan, block by block, for a path of its own: each block path
-// (SSSE3, AVX2) instantiates these with its own classification of a block
-// and its own copies, in a source file of its own that may be built for a
-// processor of its own; everything here has internal linkage, so no
-// path's code ends up in another's.
+// (SSSE3, AVX2) instantiates these with its own instructions, in a source
+// file of its own that is built for its processor; everything here has
+// internal linkage, so no path's code ends up in another's.
+//
+// A path offers:
+// - skip_plain_blocks(text, end): where the first block of 64 bytes from
+//   text that holds a carriage return or a Ctrl-Z begins, or the last
+//   whole block ends;
+// - drop_returns(&out, &in, end): the squeeze of DOS text, for as many
+//   whole blocks of its own width from in as end leaves;
+// - classify(block, first, last, &line_feeds, &outside): a block's masks;
+// - copy_half_block(out, in), and with copies_many_pieces, move_down and
+//   expand_block (block_scan.h's copies of blocks of many pieces).
 #ifndef BLOCK_SCAN_H
 #define BLOCK_SCAN_H
 
-#include "dostext.h"
+#include <string.h>
+
+#include "piece_scan.h"
 #include "scan_bits.h"
-#include "scan_kernel.h"
+#include "scan_paths.h"
 
 namespace {
 
@@ -16,11 +27,56 @@ using scan_bits::bits_below;
 using scan_bits::highest_bit;
 using scan_bits::lowest_bit;
 
-// Where the piece that ends at bit `end` of the block in hand begins.
-inline size_t piece_begin(const piece_scan *scan, size_t end)
+// Where a piece begins: just after the last of the block's piece ends
+// before it, or, where none comes before it, where the piece in progress
+// at the block's start began.
+inline const char *piece_begin(const char *block, uint64_t ends_before, const char *piece_start)
 {
-	uint64_t ends_before = scan->ends & bits_below(end);
-	return ends_before != 0 ? scan->at + highest_bit(ends_before) + 1 : scan->piece_start;
+	return ends_before != 0 ? block + highest_bit(ends_before) + 1 : piece_start;
+}
+
+// Copies in[0, end) to out without its carriage returns, and gives the
+// end of what it wrote. The copy may be made in place: out may be in, or
+// lie before it.
+inline char *squeeze_bytes(char *out, const char *in, const char *end)
+{
+	for (; in < end; in++) {
+		*out = *in;
+		out += *in != carriage_return;
+	}
+	return out;
+}
+
+// The DOS text of a run's bytes, in place: those before its first Ctrl-Z,
+// which ends the text, without their carriage returns. Gives its end, and
+// whether a Ctrl-Z ended it. Most word lists hold neither byte: one pass
+// over the run tells; the squeeze that a list of CR LF line ends takes
+// costs least in a pass of its own, over a run that the cache still
+// holds.
+template <typename Path>
+inline char *take_dos_text(char *bytes, char *end, bool *text_ended)
+{
+	char *plain = bytes + (Path::skip_plain_blocks(bytes, end) - bytes);
+	char *found = static_cast<char *>(memchr(plain, carriage_return, end - plain));
+	char *mark = static_cast<char *>(memchr(plain, end_of_file_mark, (found ? found : end) - plain));
+	if (mark == nullptr && found != nullptr)
+		mark = static_cast<char *>(memchr(found, end_of_file_mark, end - found));
+	*text_ended = mark != nullptr;
+	if (mark != nullptr)
+		end = mark;
+	if (found == nullptr || found >= end)
+		return end;
+	const char *in = found;
+	Path::drop_returns(&found, &in, end);
+	return squeeze_bytes(found, in, end);
+}
+
+// Where the run's last line begins: after its last line feed.
+inline size_t last_line_start(const char *text, size_t length)
+{
+	while (length > 0 && text[length - 1] != '\n')
+		length--;
+	return length;
 }
 
 // What the scan keeps of a run, apart from where it stands in it.
@@ -71,10 +127,24 @@ inline void take_block(piece_scan *scan, const piece_rule &rule)
 	                             scan->text + scan->piece_start, &scan->carry, &scan->bad_ends);
 }
 
-// Starts with the run's first block in hand.
+// Takes the run's DOS text, and starts with its first block in hand. The
+// scan takes the text's whole pieces: all of it at the end of the text;
+// else its whole lines and the whole pieces of its last line, whose rest
+// the next run goes on. The run begins at a piece boundary, so without a
+// line feed so does that line.
 template <typename Path>
-inline void start_scan(piece_scan *scan, const piece_rule &rule)
+inline void start_scan(piece_scan *scan, const piece_rule &rule, const text_run &run)
 {
+	scan->text = run.bytes;
+	scan->last = run.last;
+	size_t length = take_dos_text<Path>(run.bytes, run.bytes + run.length, &scan->text_ended) - run.bytes;
+	scan->left_end = length;
+	if (!scan->text_ended && !run.last) {
+		size_t line = last_line_start(run.bytes, length);
+		length = line + (length - line) / rule.limit * rule.limit;
+	}
+	scan->length = length;
+	scan->at = 0;
 	scan->piece_start = 0;
 	scan->ends = scan->bad_ends = 0;
 	scan->cut_free = scan_bits::cut_free_feeds(rule.limit);
@@ -83,20 +153,14 @@ inline void start_scan(piece_scan *scan, const piece_rule &rule)
 		take_block<Path>(scan, rule);
 }
 
-// Where the piece in progress after a block begins, given where it began
-// before it and the block's ends.
-inline size_t next_piece_start(size_t block, size_t piece_start, uint64_t ends)
-{
-	return ends != 0 ? block + highest_bit(ends) + 1 : piece_start;
-}
-
 // Takes the next block in hand. Gives false at the end of the run.
 template <typename Path>
 inline bool next_block(piece_scan *scan, const piece_rule &rule)
 {
 	if (scan->at >= scan->length)
 		return false;
-	scan->piece_start = next_piece_start(scan->at, scan->piece_start, scan->ends);
+	scan->piece_start =
+		piece_begin(scan->text + scan->at, scan->ends, scan->text + scan->piece_start) - scan->text;
 	scan->at += scan_block;
 	scan->ends = scan->bad_ends = 0;
 	if (scan->at >= scan->length)
@@ -114,10 +178,10 @@ inline bool next_piece(piece_scan *scan, const piece_rule &rule, const char **pi
 		if (!next_block<Path>(scan, rule))
 			return false;
 	}
+	const char *block = scan->text + scan->at;
 	size_t end = lowest_bit(scan->bad_ends);
-	size_t begin = piece_begin(scan, end);
-	*piece = scan->text + begin;
-	*length = scan->at + end + 1 - begin;
+	*piece = piece_begin(block, scan->ends & bits_below(end), scan->text + scan->piece_start);
+	*length = block + end + 1 - *piece;
 	scan->bad_ends &= scan->bad_ends - 1;
 	return true;
 }
@@ -278,8 +342,7 @@ inline char *copy_run_pieces(piece_scan *scan, const piece_rule &rule, char *out
 			// The next block, and where the piece in progress at its start
 			// began. Pieces that fit a block leave no block without an end.
 			const char *next = block + scan_block;
-			const char *next_start =
-				pieces_fit_block || ends != 0 ? block + highest_bit(ends) + 1 : piece_start;
+			const char *next_start = piece_begin(block, ends, piece_start);
 			uint64_t next_ends = 0, next_bad = 0;
 			if (next < run.end)
 				next_ends = find_ends<Path>(run, next, next_start, &carry, &next_bad);
@@ -312,15 +375,15 @@ inline char *copy_run_pieces(piece_scan *scan, const piece_rule &rule, char *out
 // Where no piece is longer than a block, as on wordlint's lists, a
 // piece's copy is one block.
 template <typename Path>
-char *copy_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
+char *copy_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
+                  line_ends ends)
 {
+	assert(ends == line_ends::unix_text);
+	(void)ends;
 	if (rule.limit <= scan_block)
 		return copy_run_pieces<Path, true>(scan, rule, out, out_end);
 	return copy_run_pieces<Path, false>(scan, rule, out, out_end);
 }
-
-template <typename Path>
-constexpr scan_kernel kernel_of{start_scan<Path>, next_piece<Path>, copy_pieces<Path>};
 
 }  // namespace
 

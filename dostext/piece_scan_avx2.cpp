@@ -1,13 +1,14 @@
 // The AVX2 path of the piece scan: a block's masks from two 32-byte
-// compares. All of this file is built for processors with AVX2, BMI, BMI2
-// and POPCNT, the scan's kernel included; the scan takes it only where
-// scan_path_runs says the processor has them.
+// compares, and carriage returns dropped 32 bytes at a time. All of this
+// file is built for processors with AVX2, BMI, BMI2 and POPCNT, the
+// scan's kernel included; the scan takes it only where scan_path_runs says
+// the processor has them.
 #if defined(__x86_64__) && defined(__GNUC__)
-// The reader's interface comes first, so that only this file's own code is
+// The scan's interface comes first, so that only this file's own code is
 // built for AVX2.
 #include <string.h>
 
-#include "dostext.h"
+#include "piece_scan.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2,popcnt"))), apply_to = function)
@@ -23,9 +24,57 @@
 namespace {
 
 constexpr scan_bits::expansion_table expansion = scan_bits::make_expansion_table();
+constexpr scan_bits::squeeze_table squeeze = scan_bits::make_squeeze_table();
 
 struct avx2_path {
 	static constexpr bool copies_many_pieces = true;
+
+	static const char *skip_plain_blocks(const char *text, const char *end)
+	{
+		const __m256i returns = _mm256_set1_epi8(carriage_return);
+		const __m256i marks = _mm256_set1_epi8(end_of_file_mark);
+		for (; end - text >= static_cast<ptrdiff_t>(scan_block); text += scan_block) {
+			__m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
+			__m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + 32));
+			__m256i found = _mm256_or_si256(
+				_mm256_or_si256(_mm256_cmpeq_epi8(low, returns), _mm256_cmpeq_epi8(low, marks)),
+				_mm256_or_si256(_mm256_cmpeq_epi8(high, returns), _mm256_cmpeq_epi8(high, marks)));
+			if (!_mm256_testz_si256(found, found))
+				break;
+		}
+		return text;
+	}
+
+	// 32 bytes at a time, with no branch on what they hold: most blocks of
+	// DOS text hold a carriage return. The shuffle works on each half of
+	// the register on its own: four groups of eight bytes, each put in
+	// place with one store. A store never passes the bytes just read, so
+	// it never hits unread text.
+	static void drop_returns(char **out, const char **in, const char *end)
+	{
+		const __m256i returns = _mm256_set1_epi8(carriage_return);
+		const __m256i high_halves = _mm256_set_epi64x(0x0808080808080808, 0, 0x0808080808080808, 0);
+		char *to = *out;
+		const char *from = *in;
+		for (; end - from >= 32; from += 32) {
+			__m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
+			uint32_t found = _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, returns));
+			unsigned group[4] = {found & 0xFF, found >> 8 & 0xFF, found >> 16 & 0xFF, found >> 24};
+			__m256i places = _mm256_set_epi64x(squeeze.places[group[3]], squeeze.places[group[2]],
+			                                   squeeze.places[group[1]], squeeze.places[group[0]]);
+			bytes = _mm256_shuffle_epi8(bytes, _mm256_add_epi8(places, high_halves));
+			__m128i halves[2] = {_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)};
+			for (int half = 0; half < 2; half++) {
+				_mm_storel_epi64(reinterpret_cast<__m128i *>(to), halves[half]);
+				to += squeeze.kept[group[2 * half]];
+				_mm_storel_epi64(reinterpret_cast<__m128i *>(to),
+				                 _mm_unpackhi_epi64(halves[half], halves[half]));
+				to += squeeze.kept[group[2 * half + 1]];
+			}
+		}
+		*out = to;
+		*in = from;
+	}
 
 	static void copy_half_block(char *out, const char *in)
 	{
@@ -89,7 +138,21 @@ struct avx2_path {
 
 }  // namespace
 
-const scan_kernel avx2_scan_kernel = kernel_of<avx2_path>;
+void start_avx2(piece_scan *scan, const piece_rule &rule, const text_run &run)
+{
+	start_scan<avx2_path>(scan, rule, run);
+}
+
+bool next_avx2_piece(piece_scan *scan, const piece_rule &rule, const char **piece, size_t *length)
+{
+	return next_piece<avx2_path>(scan, rule, piece, length);
+}
+
+char *copy_avx2_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
+                     line_ends ends)
+{
+	return copy_pieces<avx2_path>(scan, rule, out, out_end, ends);
+}
 
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -155,6 +155,28 @@ constexpr expansion_table make_expansion_table()
 	return table;
 }
 
+// For each mask of eight bytes, the byte shuffle that keeps the bytes the
+// mask leaves out and puts them first, one place a byte, and their count:
+// how the block paths drop carriage returns, eight bytes at a time.
+struct squeeze_table {
+	uint64_t places[256];
+	unsigned char kept[256];
+};
+
+constexpr squeeze_table make_squeeze_table()
+{
+	squeeze_table table{};
+	for (unsigned mask = 0; mask < 256; mask++) {
+		unsigned kept = 0;
+		for (unsigned byte = 0; byte < 8; byte++) {
+			if ((mask & 1u << byte) == 0)
+				table.places[mask] |= uint64_t{byte} << 8 * kept++;
+		}
+		table.kept[mask] = kept;
+	}
+	return table;
+}
+
 }  // namespace
 }  // namespace scan_bits
 

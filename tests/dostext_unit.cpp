@@ -1,5 +1,6 @@
-// The DOS text reader and the piece scan: carriage returns, Ctrl-Z,
-// pieces, and every boundary of the buffer and of the scan's blocks.
+// The reader and the piece scan: the bytes as read, carriage returns,
+// Ctrl-Z, pieces, and every boundary of the buffer and of the scan's
+// blocks, along every path of the scan, each held to one model.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -9,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "dostext.h"
 #include "dostext_model.h"
 #include "file_io.h"
+#include "piece_scan.h"
+#include "text_reader.h"
 #include "wordlint.h"
 
 namespace {
@@ -19,19 +21,14 @@ namespace {
 using pieces = std::vector<std::string>;
 
 struct reading {
-	std::string text;    // the runs, one after another, where the reader cleans them
 	std::string report;  // the pieces the scan found, each followed by a line feed
 	bool failed;         // a read error ended it
-	bool operator==(const reading &o) const
-	{
-		return text == o.text && report == o.report && failed == o.failed;
-	}
+	bool operator==(const reading &o) const { return report == o.report && failed == o.failed; }
 };
 
 std::ostream &operator<<(std::ostream &os, const reading &r)
 {
-	return os << "text \"" << r.text << "\", report \"" << r.report << '"'
-	          << (r.failed ? ", failed" : "");
+	return os << "report \"" << r.report << '"' << (r.failed ? ", failed" : "");
 }
 
 std::string joined(const pieces &found)
@@ -42,13 +39,21 @@ std::string joined(const pieces &found)
 	return report;
 }
 
-// What the model makes of the bytes: the text, and the pieces holding a
-// byte outside [first, last] but line feeds.
+// The DOS text of the bytes, as the model reads it.
+std::string model_text(const std::string &bytes)
+{
+	std::string text;
+	for (const std::string &piece : dos_text_pieces(bytes, 59))
+		text += piece;
+	return text;
+}
+
+// What the model makes of the bytes: the pieces holding a byte outside
+// [first, last] but line feeds.
 reading model(const std::string &bytes, size_t limit, unsigned char first, unsigned char last)
 {
-	reading r{"", "", false};
+	reading r{"", false};
 	for (const std::string &piece : dos_text_pieces(bytes, limit)) {
-		r.text += piece;
 		if (holds_outside_byte(piece, first, last))
 			r.report += piece + "\n";
 	}
@@ -109,39 +114,33 @@ std::string scan_run(piece_scan *scan, const piece_rule &rule, taking how)
 	return report;
 }
 
-// Every run of the file, read with room for that much text along the
-// path, and the pieces the scan finds in them. The portable path's runs
-// hold the bytes as read, which its scan rewrites: only the others'
-// hold the text.
+// Every run of the file, read with room for that much text, and the
+// pieces the scan finds in them along the path.
 reading read_file(const char *path, size_t limit, size_t room, unsigned char first = 'a',
                   unsigned char last = 'z', scan_path scan_path = fastest_scan_path(),
                   taking how = taking::copied)
 {
-	std::vector<char> buffer(room + scan_padding);
+	std::vector<char> buffer(room + text_padding);
 	const piece_rule rule = {limit, classify_bytes(first, last)};
 	text_file file;
-	EXPECT_TRUE(open_text_file(&file, path, buffer.data(), room, scan_path));
-	reading r{"", "", false};
-	piece_scan scan;
+	EXPECT_TRUE(open_text_file(&file, path, buffer.data(), room));
+	reading r{"", false};
+	text_bytes left = {};
+	text_run run;
 	int result;
-	while ((result = read_pieces(&file, rule, &scan)) > 0) {
-		EXPECT_GT(scan.length, 0u);
-		if (scan_path != scan_path::portable)
-			r.text.append(scan.text, scan.length);
+	while ((result = read_text(&file, left, &run)) > 0) {
+		piece_scan scan;
+		start_piece_scan(&scan, rule, scan_path, run);
 		r.report += scan_run(&scan, rule, how);
+		scan_end end = end_of_scan(&scan);
+		EXPECT_TRUE(end.left.length < limit) << end.left.length;
+		EXPECT_TRUE(!run.last || end.left.length == 0);
+		if (end.text_ended)
+			break;
+		left = end.left;
 	}
 	r.failed = result < 0;
 	EXPECT_EQ(close_text_file(&file), 0);
-	return r;
-}
-
-// What the model makes of the bytes, and the text as the path's runs
-// hold it.
-reading expected(const reading &model, scan_path path)
-{
-	reading r = model;
-	if (path == scan_path::portable)
-		r.text.clear();
 	return r;
 }
 
@@ -172,8 +171,7 @@ protected:
 		for (scan_path scan : running_paths())
 			for (taking how : ways_to_take(scan))
 				for (size_t room : rooms)
-					EXPECT_EQ(read_file(path.c_str(), limit, room, first, last, scan, how),
-					          expected(wanted, scan))
+					EXPECT_EQ(read_file(path.c_str(), limit, room, first, last, scan, how), wanted)
 						<< "limit " << limit << ", room " << room << ", range " << int{first}
 						<< "-" << int{last} << ", path " << static_cast<int>(scan) << ", taken "
 						<< static_cast<int>(how);
@@ -222,8 +220,9 @@ TEST_F(TextFile, Cases)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.bytes);
+		EXPECT_EQ(model_text(c.bytes), c.text);
 		write(c.bytes);
-		check_reads({c.text, joined(c.bad), false}, 59,
+		check_reads({joined(c.bad), false}, 59,
 		            {smallest_room, smallest_room + 1, smallest_room + 37, text_room});
 	}
 }
@@ -257,7 +256,7 @@ TEST_F(TextFile, LongLimitCopiesAPieceWhole)
 	const std::string line = std::string(44, 'a') + "B" + std::string(19, 'a') + "\n";
 	write(std::string(63, 'a') + "\n" + line);
 	for (size_t limit : {size_t{257}, size_t{300}, size_t{513}})
-		check_reads({std::string(63, 'a') + "\n" + line, joined({line}), false}, limit, {4096});
+		check_reads({joined({line}), false}, limit, {4096});
 }
 
 // Blocks whose pieces are all bad, some with carriage returns, some cut.
@@ -309,6 +308,19 @@ std::string block_of_pieces(std::initializer_list<int> bad)
 	return block;
 }
 
+// The first run of the file at path, read with room for 4096 bytes.
+struct first_run {
+	std::vector<char> buffer = std::vector<char>(4096 + text_padding);
+	text_file file;
+	text_run run;
+	explicit first_run(const std::string &path)
+	{
+		EXPECT_TRUE(open_text_file(&file, path.c_str(), buffer.data(), 4096));
+		EXPECT_EQ(read_text(&file, {}, &run), 1);
+	}
+	~first_run() { close_text_file(&file); }
+};
+
 // A copy into a byte more than the room it wants stops as soon as it has
 // copied any: after the bad pieces of a block of the scan on a path for
 // SIMD, after one piece on the portable path. The next copy goes on from
@@ -318,33 +330,28 @@ TEST_F(TextFile, CopyIntoTheLeastRoomStops)
 	static_assert(4 * 16 == scan_block, "a block of pieces is a block of the scan");
 	write(block_of_pieces({}) + block_of_pieces({0, 5, 15}) + block_of_pieces({}) +
 	      block_of_pieces({3, 4}) + block_of_pieces({}));
-	for (scan_path scan : running_paths()) {
-		std::vector<line_ends> forms = {line_ends::unix_text};
-		if (scan == scan_path::portable)
-			forms.push_back(line_ends::dos_text);
-		for (line_ends ends : forms) {
-			std::vector<char> buffer(4096 + scan_padding);
-			text_file file;
-			ASSERT_TRUE(open_text_file(&file, path.c_str(), buffer.data(), 4096, scan));
-			piece_scan run;
-			ASSERT_EQ(read_pieces(&file, word_pieces, &run), 1);
+	for (scan_path path_taken : running_paths()) {
+		for (line_ends ends : {line_ends::unix_text, line_ends::dos_text}) {
+			if (path_taken != scan_path::portable && ends == line_ends::dos_text)
+				continue;
+			first_run first(path);
+			piece_scan scan;
+			start_piece_scan(&scan, word_pieces, path_taken, first.run);
 			std::vector<char> room(copy_margin(piece_limit) + 1);
 			std::vector<std::string> copies;
-			for (int calls = 0; calls < 10 && !scan_finished(&run); calls++) {
-				char *end = copy_pieces_outside(&run, word_pieces, room.data(),
+			for (int calls = 0; calls < 10 && !scan_finished(&scan); calls++) {
+				char *end = copy_pieces_outside(&scan, word_pieces, room.data(),
 				                                room.data() + room.size(), ends);
 				if (end != room.data())
 					copies.emplace_back(room.data(), end);
 			}
-			EXPECT_TRUE(scan_finished(&run));
-			EXPECT_EQ(read_pieces(&file, word_pieces, &run), 0);
-			EXPECT_EQ(close_text_file(&file), 0);
+			EXPECT_TRUE(scan_finished(&scan));
 
 			const std::string bad = ends == line_ends::unix_text ? "Abc\n\n" : "Abc\r\n\r\n";
 			std::vector<std::string> wanted = {bad + bad + bad, bad + bad};
-			if (scan == scan_path::portable)
+			if (path_taken == scan_path::portable)
 				wanted.assign(5, bad);
-			EXPECT_EQ(copies, wanted) << "path " << static_cast<int>(scan);
+			EXPECT_EQ(copies, wanted) << "path " << static_cast<int>(path_taken);
 		}
 	}
 }
@@ -354,17 +361,76 @@ TEST_F(TextFile, CopyIntoTheLeastRoomStops)
 TEST_F(TextFile, CopyWithoutItsMarginIsRefused)
 {
 	write("Abc\n");
-	for (scan_path scan : running_paths()) {
-		text_buffer<4096> buffer;
-		text_file file;
-		ASSERT_TRUE(open_text_file(&file, path.c_str(), &buffer, scan));
-		piece_scan run;
-		ASSERT_EQ(read_pieces(&file, word_pieces, &run), 1);
+	for (scan_path path_taken : running_paths()) {
+		first_run first(path);
+		piece_scan scan;
+		start_piece_scan(&scan, word_pieces, path_taken, first.run);
 		std::vector<char> room(copy_margin(piece_limit) - 1);
-		EXPECT_DEATH(copy_pieces_outside(&run, word_pieces, room.data(), room.data() + room.size()),
+		EXPECT_DEATH(copy_pieces_outside(&scan, word_pieces, room.data(), room.data() + room.size()),
 		             "copy_margin")
-			<< "path " << static_cast<int>(scan);
+			<< "path " << static_cast<int>(path_taken);
+	}
+}
+
+// A limit of 0 would cut no piece; one the reader's room can't hold
+// would leave a piece begun that fills the buffer, with no room to read
+// the rest of it.
+TEST_F(TextFile, LimitMustFitTheRoom)
+{
+	write(std::string(200, 'a'));
+	for (scan_path path_taken : running_paths()) {
+		text_buffer<smallest_room> buffer;
+		text_file file;
+		text_run run;
+		ASSERT_TRUE(open_text_file(&file, path.c_str(), buffer.bytes, smallest_room));
+		ASSERT_EQ(read_text(&file, {}, &run), 1);
+		piece_scan scan;
+		EXPECT_DEATH(start_piece_scan(&scan, {0, word_pieces.classes}, path_taken, run), "limit");
+		const piece_rule too_long = {smallest_room + 1, word_pieces.classes};
+		start_piece_scan(&scan, too_long, path_taken, run);
+		const char *piece;
+		size_t length;
+		EXPECT_FALSE(next_piece_outside(&scan, too_long, &piece, &length));
+		EXPECT_DEATH(read_text(&file, end_of_scan(&scan).left, &run), "room")
+			<< "path " << static_cast<int>(path_taken);
 		close_text_file(&file);
+	}
+}
+
+// The reader hands out the file's bytes as they are, the bytes its taker
+// leaves first, with the padding after them, until the file ends.
+TEST_F(TextFile, ReaderHandsOutTheBytesAsTheyAre)
+{
+	std::string bytes;
+	for (int i = 0; i < 20000; i++)
+		bytes += static_cast<char>(i * 7919 % 251);  // every byte but a few
+	bytes += "\r\n\x1a" + std::string(1, '\0') + "end";
+	write(bytes);
+	for (size_t room : {smallest_room, size_t{4096}, size_t{3 * 4096 + 11}}) {
+		SCOPED_TRACE(room);
+		std::vector<char> buffer(room + text_padding);
+		text_file file;
+		ASSERT_TRUE(open_text_file(&file, path.c_str(), buffer.data(), room));
+		std::string taken, left;
+		text_run run;
+		bool last = false;
+		for (int reads = 0; read_text(&file, {buffer.data() + 7, left.size()}, &run) > 0; reads++) {
+			ASSERT_FALSE(last);
+			last = run.last;
+			std::string got(run.bytes, run.length);
+			EXPECT_EQ(got.substr(0, left.size()), left);
+			EXPECT_TRUE(run.bytes + run.length + text_padding <= buffer.data() + room + text_padding);
+			// Some of the bytes are left for the next run, as a scan
+			// leaves a piece begun; at the end of the file, none.
+			size_t leave = run.last ? 0 : reads * 13 % (room / 2);
+			if (leave > run.length)
+				leave = run.length;
+			taken += got.substr(0, run.length - leave);
+			left = got.substr(run.length - leave);
+			memmove(buffer.data() + 7, run.bytes + run.length - leave, leave);
+		}
+		EXPECT_EQ(taken + left, bytes);
+		EXPECT_EQ(close_text_file(&file), 0);
 	}
 }
 
@@ -372,30 +438,14 @@ TEST(TextFileOpen, MissingFileAndDirectoryFail)
 {
 	text_buffer<smallest_room> buffer;
 	text_file file;
-	EXPECT_FALSE(open_text_file(&file, "/nonexistent/word.lst", &buffer));
-	EXPECT_FALSE(open_text_file(&file, "/tmp", &buffer));
-}
-
-// A limit the room can't hold would make a full buffer look like the end
-// of the file; a limit of 0 would cut no piece.
-TEST(TextFileRead, LimitMustFitTheRoom)
-{
-	text_buffer<smallest_room> buffer;
-	text_file file;
-	piece_scan scan;
-	for (size_t limit : {size_t{0}, smallest_room, smallest_room + 1}) {
-		ASSERT_TRUE(open_text_file(&file, "/dev/null", &buffer));
-		const piece_rule rule = {limit, word_pieces.classes};
-		EXPECT_DEATH(read_pieces(&file, rule, &scan), "limit") << limit;
-		close_text_file(&file);
-	}
+	EXPECT_FALSE(open_text_file(&file, "/nonexistent/word.lst", buffer.bytes, smallest_room));
+	EXPECT_FALSE(open_text_file(&file, "/tmp", buffer.bytes, smallest_room));
 }
 
 TEST(TextFileRead, ReadErrorIsReported)
 {
 	for (scan_path scan : running_paths())
-		EXPECT_EQ(read_file("/proc/self/mem", 59, smallest_room, 'a', 'z', scan),
-		          (reading{"", "", true}));
+		EXPECT_EQ(read_file("/proc/self/mem", 59, smallest_room, 'a', 'z', scan), (reading{"", true}));
 }
 
 }  // namespace

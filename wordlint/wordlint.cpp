@@ -5,8 +5,9 @@
 #include <assert.h>
 #include <string.h>
 
-#include "dostext.h"
 #include "file_io.h"
+#include "piece_scan.h"
+#include "text_reader.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ constexpr size_t device_report_block = 1;
 // the room holds besides the end of a line, and writes of 16 KiB.
 constexpr size_t spare_text_room = 30 * 1024;
 constexpr size_t spare_report_block = 16 * 1024;
-constexpr size_t spare_buffers = spare_text_room + scan_padding + spare_report_block + report_margin;
+constexpr size_t spare_buffers = spare_text_room + text_padding + spare_report_block + report_margin;
 
 constexpr bool is_power_of_two(size_t n)
 {
@@ -85,7 +86,7 @@ buffers program_buffers()
 	static char report_text[report_block + report_margin];
 	char *spare;
 	if (spare_memory(&spare) >= spare_buffers)
-		return {spare, spare_text_room, spare + spare_text_room + scan_padding, spare_report_block};
+		return {spare, spare_text_room, spare + spare_text_room + text_padding, spare_report_block};
 	return {text.bytes, text_room, report_text, report_block};
 }
 
@@ -184,11 +185,22 @@ int check_word_file(const char *name)
 	// The scan tests the pieces of a whole run at once, by the same rule
 	// as test_word.
 	report out = {memory.report, output_is_device() ? device_report_block : memory.report_block, 0};
+	const scan_path path = fastest_scan_path();
 	bool written = true;
-	piece_scan scan;
-	int read_status = 0;
-	while (written && (read_status = read_pieces(&file, word_pieces, &scan)) > 0)
+	text_bytes left = {};
+	text_run run;
+	int read_status;
+	while ((read_status = read_text(&file, left, &run)) > 0) {
+		piece_scan scan;
+		start_piece_scan(&scan, word_pieces, path, run);
 		written = report_run(&out, &scan);
+		if (!written)
+			break;
+		scan_end end = end_of_scan(&scan);
+		if (end.text_ended)
+			break;
+		left = end.left;
+	}
 	out.block = device_report_block;  // what is left goes out whole
 	if (written)
 		write_report(&out);

@@ -1,8 +1,8 @@
-// Fuzzes the DOS text reader, the piece scan and test_word against a plain
-// model of what they must do (dostext_model.h): drop every carriage
-// return, stop at the first Ctrl-Z, cut into pieces of at most 59 bytes
-// ending after a line feed, and call a piece bad when any byte but its
-// line feed is outside a to z.
+// Fuzzes the reader, the piece scan and test_word against a plain model
+// of what they must do (dostext_model.h): drop every carriage return, stop
+// at the first Ctrl-Z, cut into pieces of at most 59 bytes ending after a
+// line feed, and call a piece bad when any byte but its line feed is
+// outside a to z.
 //
 // The file comes from memory through the reader's file services, in reads
 // of sizes the input picks, small and odd, and may fail at the read it
@@ -19,10 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "dostext.h"
 #include "dostext_model.h"
 #include "file_io.h"
 #include "fuzz_target.h"
+#include "piece_scan.h"
+#include "text_reader.h"
 #include "wordlint.h"
 
 namespace {
@@ -111,26 +112,20 @@ size_t spare_memory(char **start)
 
 namespace {
 
-struct pieces {
-	std::string text;
-	std::string bad;  // each followed by a line feed
-	bool operator==(const pieces &o) const { return text == o.text && bad == o.bad; }
-};
-
-// What the reader must hand out of bytes: all of them, or, when a read
-// failed after them, only their whole pieces. test_word must find bad the
-// pieces that hold a byte outside the words.
-pieces model(const std::string &bytes, bool cut_short)
+// What the reader and the scan must find in bytes: the bad pieces of all
+// of them, or, when a read failed after them, of their whole pieces, each
+// followed by a line feed. test_word must find bad the pieces that hold a
+// byte outside the words.
+std::string model(const std::string &bytes, bool cut_short)
 {
-	pieces out;
+	std::string bad;
 	for (const std::string &piece : dos_text_pieces(bytes, piece_limit, cut_short)) {
-		bool bad = holds_outside_byte(piece, word_first, word_last);
-		check(test_word(piece.data(), piece.size()) == !bad);
-		out.text += piece;
-		if (bad)
-			out.bad += piece + "\n";
+		bool outside = holds_outside_byte(piece, word_first, word_last);
+		check(test_word(piece.data(), piece.size()) == !outside);
+		if (outside)
+			bad += piece + "\n";
 	}
-	return out;
+	return bad;
 }
 
 // The bad pieces of the run in hand, found piece by piece, each followed
@@ -172,33 +167,38 @@ std::string copied_pieces(piece_scan *scan, line_ends ends, size_t room)
 
 enum class taking { one_by_one, copied, copied_as_dos_text };
 
-// Reads the whole file along the path, taking the pieces so; gives what
-// the model must match: the text, where the path's runs hold it (the
-// portable path's hold the bytes as read), and the bad pieces.
-pieces read_served(const served_file &file, size_t room, scan_path path, taking how,
-                   size_t output_room)
+// Reads the whole file along the path, taking the pieces so; gives the
+// bad pieces.
+std::string read_served(const served_file &file, size_t room, scan_path path, taking how,
+                        size_t output_room)
 {
 	served = file;
-	std::vector<char> buffer(room + scan_padding);
+	std::vector<char> buffer(room + text_padding);
 	text_file text;
-	check(open_text_file(&text, "WORD.LST", buffer.data(), room, path));
-	pieces got;
-	piece_scan scan;
+	check(open_text_file(&text, "WORD.LST", buffer.data(), room));
+	std::string bad;
+	text_bytes left = {};
+	text_run run;
 	int result;
-	while ((result = read_pieces(&text, word_pieces, &scan)) > 0) {
-		check(scan.length > 0);
-		if (path != scan_path::portable)
-			got.text.append(scan.text, scan.length);
+	while ((result = read_text(&text, left, &run)) > 0) {
+		check(run.length > 0);
+		piece_scan scan;
+		start_piece_scan(&scan, word_pieces, path, run);
 		if (how == taking::one_by_one)
-			got.bad += bad_pieces(&scan);
+			bad += bad_pieces(&scan);
 		else
-			got.bad += copied_pieces(
+			bad += copied_pieces(
 				&scan, how == taking::copied ? line_ends::unix_text : line_ends::dos_text, output_room);
+		scan_end end = end_of_scan(&scan);
+		check(end.left.length < piece_limit && (!run.last || end.left.length == 0));
+		if (end.text_ended)
+			break;
+		left = end.left;
 	}
 	check(close_text_file(&text) == 0);
 	check((result < 0) == served.failed);
 	check(!served.read_after_end_mark);
-	return got;
+	return bad;
 }
 
 }  // namespace
@@ -223,12 +223,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		for (taking how : {taking::one_by_one, taking::copied, taking::copied_as_dos_text}) {
 			if (how == taking::copied_as_dos_text && path != scan_path::portable)
 				continue;
-			pieces got = read_served(file, room, path, how, output_room);
-			pieces wanted = model(
-				served.bytes.substr(0, served.failed ? served.offset : std::string::npos), served.failed);
-			if (path == scan_path::portable)
-				wanted.text.clear();
-			check(got == wanted);
+			std::string got = read_served(file, room, path, how, output_room);
+			check(got == model(served.bytes.substr(0, served.failed ? served.offset : std::string::npos),
+			                   served.failed));
 		}
 	}
 	return 0;

@@ -1,0 +1,123 @@
+// The SSSE3 path of the piece scan, for the x86-64 processors without
+// AVX2: a block's masks from four 16-byte compares of SSE2, which every
+// x86-64 has, and carriage returns dropped with SSSE3's byte shuffle. All
+// of this file is built for SSSE3; the scan takes it only where
+// scan_path_runs says the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+// The scan's interface comes first, so that only this file's own code is
+// built for SSSE3.
+#include <string.h>
+
+#include "piece_scan.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
+#else
+#pragma GCC target("ssse3")
+#endif
+
+#include <immintrin.h>
+
+#include "block_scan.h"
+
+namespace {
+
+constexpr scan_bits::squeeze_table squeeze = scan_bits::make_squeeze_table();
+
+struct ssse3_path {
+	// Blocks of many pieces are copied one piece at a time: their own
+	// copies take AVX2's shuffles.
+	static constexpr bool copies_many_pieces = false;
+
+	static const char *skip_plain_blocks(const char *text, const char *end)
+	{
+		const __m128i returns = _mm_set1_epi8(carriage_return);
+		const __m128i marks = _mm_set1_epi8(end_of_file_mark);
+		for (; end - text >= static_cast<ptrdiff_t>(scan_block); text += scan_block) {
+			__m128i found = _mm_setzero_si128();
+			for (size_t i = 0; i < scan_block; i += 16) {
+				__m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+				found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(bytes, returns),
+				                                         _mm_cmpeq_epi8(bytes, marks)));
+			}
+			if (_mm_movemask_epi8(found) != 0)
+				break;
+		}
+		return text;
+	}
+
+	// Sixteen bytes at a time, with no branch on what they hold: most
+	// blocks of DOS text hold a carriage return. A store never passes the
+	// bytes just read, so it never hits unread text.
+	static void drop_returns(char **out, const char **in, const char *end)
+	{
+		const __m128i returns = _mm_set1_epi8(carriage_return);
+		const __m128i high_half = _mm_set_epi64x(0x0808080808080808, 0);
+		char *to = *out;
+		const char *from = *in;
+		for (; end - from >= 16; from += 16) {
+			__m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+			unsigned found = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, returns));
+			unsigned low = found & 0xFF, high = found >> 8;
+			__m128i places = _mm_set_epi64x(squeeze.places[high], squeeze.places[low]);
+			bytes = _mm_shuffle_epi8(bytes, _mm_add_epi8(places, high_half));
+			_mm_storel_epi64(reinterpret_cast<__m128i *>(to), bytes);
+			to += squeeze.kept[low];
+			_mm_storel_epi64(reinterpret_cast<__m128i *>(to), _mm_unpackhi_epi64(bytes, bytes));
+			to += squeeze.kept[high];
+		}
+		*out = to;
+		*in = from;
+	}
+
+	static void copy_half_block(char *out, const char *in)
+	{
+		for (size_t i = 0; i < scan_block / 2; i += 16)
+			_mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+			                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i)));
+	}
+
+	static void classify(const char *block, unsigned char first, unsigned char last,
+	                     uint64_t *line_feeds, uint64_t *outside)
+	{
+		// SSE2 compares signed bytes: moving the range to start at -128
+		// turns the unsigned range test into one signed compare.
+		const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - first));
+		const __m128i bound = _mm_set1_epi8(static_cast<char>(0x80 + (last - first)));
+		const __m128i line_feed = _mm_set1_epi8('\n');
+		uint64_t feeds = 0, out = 0;
+		for (size_t i = 0; i < scan_block; i += 16) {
+			__m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + i));
+			__m128i feed = _mm_cmpeq_epi8(bytes, line_feed);
+			__m128i beyond = _mm_cmpgt_epi8(_mm_add_epi8(bytes, shift), bound);
+			feeds |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(feed))} << i;
+			out |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(feed, beyond)))}
+			       << i;
+		}
+		*line_feeds = feeds;
+		*outside = out;
+	}
+};
+
+}  // namespace
+
+void start_ssse3(piece_scan *scan, const piece_rule &rule, const text_run &run)
+{
+	start_scan<ssse3_path>(scan, rule, run);
+}
+
+bool next_ssse3_piece(piece_scan *scan, const piece_rule &rule, const char **piece, size_t *length)
+{
+	return next_piece<ssse3_path>(scan, rule, piece, length);
+}
+
+char *copy_ssse3_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
+                     line_ends ends)
+{
+	return copy_pieces<ssse3_path>(scan, rule, out, out_end, ends);
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
+#endif
