@@ -17,7 +17,7 @@
 
 #include <string.h>
 
-#include "piece_scan.h"
+#include "pieces.h"
 #include "scan_bits.h"
 #include "scan_paths.h"
 

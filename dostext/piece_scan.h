@@ -1,110 +1,22 @@
 // Finding the pieces of a text that hold a byte outside the words.
 //
-// The text is DOS text: every carriage return drops out, and the first
-// Ctrl-Z ends it. A piece is what one line-at-a-time read of at most
-// limit bytes yields of it: the text up to and including the next line
-// feed, but never more than limit bytes, counted once the carriage
-// returns are gone; the last line needs no line feed.
-//
 // The scan takes the runs of a file's bytes, as the reader hands them out,
 // and gives the same answer along each of its paths: the bad pieces, one
-// by one or copied, and where the run's text ends. Each path applies the
-// rules of DOS text to the bytes itself, in place.
+// by one or copied, and what of the run is left for the next. Each path
+// applies the rules of DOS text (pieces.h) to the bytes itself, in place.
 #ifndef PIECE_SCAN_H
 #define PIECE_SCAN_H
 
-#include <assert.h>
 #include <stddef.h>
-#include <stdint.h>
 
+#include "pieces.h"
 #include "text_reader.h"
-
-// The block paths read a run in blocks of this many bytes, and may read a
-// block past its end.
-constexpr size_t scan_block = 64;
-static_assert(scan_block <= text_padding, "a run's padding holds a block");
-
-constexpr unsigned char line_feed = '\n';
-constexpr unsigned char carriage_return = '\r';
-constexpr unsigned char end_of_file_mark = 26;  // Ctrl-Z
-
-// What a byte is to the scan: one of a word, one outside the words, or one
-// of the bytes that DOS text gives a meaning of its own, whatever the
-// words are. One bit each, so that a loop can stop at any of several.
-enum byte_class : unsigned char {
-	word_byte = 0,
-	outside_byte = 1,
-	line_feed_byte = 2,
-	carriage_return_byte = 4,
-	end_mark_byte = 8,
-};
-
-// The bytes of a word: those of [first, last], but the three of DOS text.
-// The block paths compare with the range; the portable one looks each
-// byte up in the table.
-struct byte_classes {
-	unsigned char first, last;
-	unsigned char of[256];
-};
-
-constexpr byte_classes classify_bytes(unsigned char first, unsigned char last)
-{
-	assert(first <= last);  // the block paths take a range that holds a byte
-	byte_classes classes{first, last, {}};
-	for (unsigned c = 0; c < 256; c++) {
-		if (c == line_feed)
-			classes.of[c] = line_feed_byte;
-		else if (c == carriage_return)
-			classes.of[c] = carriage_return_byte;
-		else if (c == end_of_file_mark)
-			classes.of[c] = end_mark_byte;
-		else
-			classes.of[c] = c >= first && c <= last ? word_byte : outside_byte;
-	}
-	return classes;
-}
-
-// How a text is cut, and what a scan looks for in it: pieces of at most
-// `limit` bytes, and the bytes outside the words in them. The scan takes
-// it at each call rather than keep it: a program's rule is a constant,
-// and where the compiler sees it as one, the portable path's loops find
-// the table at an address and the limit in their instructions, and keep
-// the registers for the text.
-struct piece_rule {
-	size_t limit;
-	byte_classes classes;
-};
-
-// The paths of the scan. The portable one, what the DOS build runs, walks
-// the bytes one after another, a piece at a time, with the fewest
-// instructions a byte where no SIMD is at hand. The block paths, for the
-// SIMD of x86-64 (SSSE3, AVX2), take the run's DOS text out of its bytes
-// in a pass of their own, then turn each block of the text into bit masks
-// and find the ends of its bad pieces from them.
-enum class scan_path { portable, ssse3, avx2 };
 
 // Whether this build has the path and this processor runs it.
 bool scan_path_runs(scan_path path);
 
 // The fastest path that runs here.
 scan_path fastest_scan_path();
-
-// The scan of one run.
-struct piece_scan {
-	scan_path path;
-	char *text;
-	size_t length;       // where the pieces to scan end
-	size_t left_end;     // and where the bytes after them, left for the next run, end
-	bool last;           // no byte follows the run
-	bool text_ended;     // a Ctrl-Z ended the text in the run
-	size_t at;           // where the scan stands: the portable path's next
-	                     // piece, the block paths' block in hand,
-	size_t piece_start;  // where the piece in progress at its start began,
-	uint64_t ends;       // one bit for each piece end of the block,
-	uint64_t bad_ends;   // those of bad pieces not yet handed out,
-	uint64_t cut_free;   // line feeds that rule out a cut but in the first piece,
-	unsigned char carry; // and 1 when the piece going on past the block is bad
-};
 
 // Starts a scan of the run, along the path, for the rule, which is the
 // same at every call on a scan and on every run of a file. Its limit must
@@ -118,20 +30,6 @@ void start_piece_scan(piece_scan *scan, const piece_rule &rule, scan_path path, 
 bool next_piece_outside(piece_scan *scan, const piece_rule &rule, const char **piece,
                         size_t *length);
 
-// How a copy ends each piece: with a line feed, or as DOS text, where the
-// piece's own line feed and the one after it go out as CR LF each, so
-// that DOS can write the copy as it stands.
-enum class line_ends { unix_text, dos_text };
-
-// The space copy_pieces_outside wants past where it writes, which it may
-// write into: what a block adds at most, the part of a piece begun before
-// it (under limit bytes) and its own bytes with a line end after each,
-// and a block more, as the copies are made in whole blocks.
-constexpr size_t copy_margin(size_t limit)
-{
-	return limit + 3 * scan_block;
-}
-
 // Copies the pieces holding a byte outside the words, each followed by a
 // line end, to out, while [out, out_end) holds copy_margin(limit) bytes,
 // as it must at the call; gives the end of what it wrote. It may write
@@ -139,25 +37,5 @@ constexpr size_t copy_margin(size_t limit)
 // out are not copied again.
 char *copy_pieces_outside(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
                           line_ends ends = line_ends::unix_text);
-
-// Whether the scan has handed out or copied every piece of its run.
-inline bool scan_finished(const piece_scan *scan)
-{
-	return scan->at >= scan->length;
-}
-
-// What a finished scan leaves of its run: the bytes of a piece begun at
-// its end, which the next run must begin with (none where the run is the
-// last), and whether a Ctrl-Z ended the text, after which nothing is read.
-struct scan_end {
-	text_bytes left;
-	bool text_ended;
-};
-
-inline scan_end end_of_scan(const piece_scan *scan)
-{
-	assert(scan_finished(scan));
-	return {{scan->text + scan->length, scan->left_end - scan->length}, scan->text_ended};
-}
 
 #endif

@@ -5,7 +5,7 @@
 // same pass.
 #include <string.h>
 
-#include "piece_scan.h"
+#include "pieces.h"
 #include "scan_paths.h"
 
 namespace {

@@ -4,11 +4,12 @@
 // of this file is built for SSSE3; the scan takes it only where
 // scan_path_runs says the processor has it.
 #if defined(__x86_64__) && defined(__GNUC__)
-// The scan's interface comes first, so that only this file's own code is
+// The scan's interfaces come first, so that only this file's own code is
 // built for SSSE3.
 #include <string.h>
 
-#include "piece_scan.h"
+#include "pieces.h"
+#include "scan_paths.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)

@@ -4,7 +4,7 @@
 #ifndef SCAN_PATHS_H
 #define SCAN_PATHS_H
 
-#include "piece_scan.h"
+#include "pieces.h"
 
 // The portable path, which every build has.
 void start_portable(piece_scan *scan, const piece_rule &rule, const text_run &run);

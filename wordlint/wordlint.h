@@ -4,7 +4,7 @@
 
 #include <stddef.h>
 
-#include "piece_scan.h"
+#include "pieces.h"
 
 // A word is written in the bytes of this range, the lower-case letters.
 // The rule is written here alone: the scan, which finds the bad lines,
