@@ -4,17 +4,15 @@
 // internal linkage, so no path's code ends up in another's.
 //
 // A path offers:
-// - skip_plain_blocks(text, end): where the first block of 64 bytes from
-//   text that holds a carriage return or a Ctrl-Z begins, or the last
-//   whole block ends;
 // - drop_returns(&out, &in, end): the squeeze of DOS text, for as many
 //   whole blocks of its own width from in as end leaves;
 // - classify(block, first, last, &line_feeds, &outside): a block's masks;
-// - copy_half_block(out, in), and with copies_many_pieces, move_down and
-//   expand_block (block_scan.h's copies of blocks of many pieces).
+// - copy_half_block(out, in), and move_down(out, in), which moves
+//   move_length bytes down, for the copies.
 #ifndef BLOCK_SCAN_H
 #define BLOCK_SCAN_H
 
+#include <immintrin.h>
 #include <string.h>
 
 #include "pieces.h"
@@ -49,22 +47,18 @@ inline char *squeeze_bytes(char *out, const char *in, const char *end)
 
 // The DOS text of a run's bytes, in place: those before its first Ctrl-Z,
 // which ends the text, without their carriage returns. Gives its end, and
-// whether a Ctrl-Z ended it. Most word lists hold neither byte: one pass
-// over the run tells; the squeeze that a list of CR LF line ends takes
-// costs least in a pass of its own, over a run that the cache still
-// holds.
+// whether a Ctrl-Z ended it. Most word lists hold neither byte, which the
+// library's search tells fast; a list of CR LF line ends is squeezed in
+// a pass of its own, over a run that the cache still holds.
 template <typename Path>
 inline char *take_dos_text(char *bytes, char *end, bool *text_ended)
 {
-	char *plain = bytes + (Path::skip_plain_blocks(bytes, end) - bytes);
-	char *found = static_cast<char *>(memchr(plain, carriage_return, end - plain));
-	char *mark = static_cast<char *>(memchr(plain, end_of_file_mark, (found ? found : end) - plain));
-	if (mark == nullptr && found != nullptr)
-		mark = static_cast<char *>(memchr(found, end_of_file_mark, end - found));
+	char *mark = static_cast<char *>(memchr(bytes, end_of_file_mark, end - bytes));
 	*text_ended = mark != nullptr;
 	if (mark != nullptr)
 		end = mark;
-	if (found == nullptr || found >= end)
+	char *found = static_cast<char *>(memchr(bytes, carriage_return, end - bytes));
+	if (found == nullptr)
 		return end;
 	const char *in = found;
 	Path::drop_returns(&found, &in, end);
@@ -213,38 +207,42 @@ inline char *copy_piece(char *out, const char *piece, size_t length)
 	return out + 1;
 }
 
-// Which blocks copy_many_pieces copies: those of four pieces or more, where
-// the count of bad pieces after the first is hard to guess.
+// Which blocks copy_block_pieces copies two bad pieces of unasked: those
+// of four pieces or more, where the count of bad pieces after the first
+// is hard to guess.
 constexpr size_t least_many_pieces = 4;
 
-// Where the bad piece that ends at bad's lowest bit begins, but the one in
-// progress at the block's start: after the end before it, the highest bit
-// of ends << 1 up to its end's, where bad ^ (bad - 1) is the bits up to
-// bad's lowest. Where bad is 0, some place in the block.
-inline size_t bad_piece_begin(uint64_t ends, uint64_t bad)
-{
-	return highest_bit((ends << 1 | 1) & (bad ^ (bad - 1)));
-}
-
-// Copies the bad pieces with these ends of a block of many pieces but the
-// first: the next two whether they are there or not, which costs less
-// than a branch on their count that would often be guessed wrong, then
-// the rest one at a time. One that isn't there is a copy of nothing, and
-// out stays.
+// Copies the bad pieces with these ends of the block at `block`, one after
+// another. A piece that may be there or not is copied all the same, and
+// kept only if it is, which costs less than a branch that would often be
+// guessed wrong: the first piece to end in the block, which began at
+// piece_start, and in a block of many pieces the two bad ones after it.
+// One that isn't there is a copy of nothing, and out stays.
 template <typename Path, bool pieces_fit_block>
-inline char *copy_many_pieces(char *out, const char *block, uint64_t ends, uint64_t bad)
+inline char *copy_block_pieces(char *out, const char *block, const char *piece_start,
+                               uint64_t ends, uint64_t bad)
 {
-	for (int i = 0; i < 2; i++) {
-		size_t there = -static_cast<size_t>(bad != 0);
-		size_t begin = bad_piece_begin(ends, bad);
-		size_t length = (scan_bits::lowest_bit_or_none(bad) + 1 - begin) & there;
-		copy_piece<Path, pieces_fit_block>(out, block + begin, length);
-		out += (length + 1) & there;
-		bad &= bad - 1;
+	if (bad == 0)
+		return out;
+	uint64_t first = ends & -ends;
+	char *after_first = copy_piece<Path, pieces_fit_block>(out, piece_start,
+	                                                       block + lowest_bit(ends) + 1 - piece_start);
+	out = (bad & first) != 0 ? after_first : out;
+	bad &= ~first;
+	if (scan_bits::bit_count(ends) >= least_many_pieces) {
+		for (int i = 0; i < 2; i++, bad &= bad - 1) {
+			size_t there = -static_cast<size_t>(bad != 0);
+			size_t end = scan_bits::lowest_bit_or_none(bad);
+			const char *begin = piece_begin(block, ends & bits_below(end), piece_start);
+			size_t length = (block + end + 1 - begin) & there;
+			copy_piece<Path, pieces_fit_block>(out, begin, length);
+			out += (length + 1) & there;
+		}
 	}
 	for (; bad != 0; bad &= bad - 1) {
-		size_t begin = bad_piece_begin(ends, bad);
-		out = copy_piece<Path, pieces_fit_block>(out, block + begin, lowest_bit(bad) + 1 - begin);
+		size_t end = lowest_bit(bad);
+		const char *begin = piece_begin(block, ends & bits_below(end), piece_start);
+		out = copy_piece<Path, pieces_fit_block>(out, begin, block + end + 1 - begin);
 	}
 	return out;
 }
@@ -266,6 +264,32 @@ static_assert(scan_block - 1 + most_ends_expanded - 1 <= move_length,
 static_assert(scan_block + most_ends_expanded + move_length <= copy_margin(0),
               "the room of a block's copy holds a move");
 
+constexpr scan_bits::expansion_table expansion = scan_bits::make_expansion_table();
+
+// Writes block[0, 64) with a line feed after each end, eight bytes at a
+// time, with SSSE3's shuffle, which both block paths have: the shuffle of
+// each takes its bytes and, for a line feed, byte 8, which holds one.
+inline void expand_block(char *out, const char *block, uint64_t ends)
+{
+	const __m128i line_feeds = _mm_set1_epi8('\n');
+	for (size_t i = 0; i < scan_block; i += 8) {
+		unsigned mask = (ends >> i) & 0xFF;
+		__m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(block + i));
+		__m128i places = _mm_loadu_si128(reinterpret_cast<const __m128i *>(expansion.places[mask]));
+		_mm_storeu_si128(reinterpret_cast<__m128i *>(out),
+		                 _mm_shuffle_epi8(_mm_unpacklo_epi64(bytes, line_feeds), places));
+		out += 8 + scan_bits::bit_count(mask);
+	}
+}
+
+// Whether expand_block_pieces copies the block of these ends.
+inline bool block_is_expanded(uint64_t ends, uint64_t bad)
+{
+	using scan_bits::bit_count;
+	return bit_count(bad) >= least_bad_expanded && bit_count(ends & ~bad) <= most_good_dropped
+	       && bit_count(ends) <= most_ends_expanded;
+}
+
 // Copies the bad pieces that end in a block, most of its pieces: the part
 // of the first from before the block, then the block up to its last end
 // with a line feed after each bad end; then drops each good piece from the
@@ -276,51 +300,33 @@ inline char *expand_block_pieces(char *out, const char *block, const char *piece
 {
 	size_t before_block = block - piece_start;
 	copy_text<Path, pieces_fit_block>(out, piece_start, before_block);
-	Path::expand_block(out + before_block, block, bad);
-	char *end = out + before_block + highest_bit(ends) + 1 + scan_bits::bit_count(bad);
+	expand_block(out + before_block, block, bad);
+	// Where the block's byte at `at` stands in the copy: after the part
+	// of the first piece from before the block, and after a line feed for
+	// each bad end before it.
+	auto place_in_copy = [&](size_t at) {
+		return out + before_block + at + scan_bits::bit_count(bad & bits_below(at));
+	};
+	char *end = place_in_copy(highest_bit(ends) + 1);
 	for (uint64_t good = ends & ~bad; good != 0;) {
 		size_t last = highest_bit(good);
 		good &= ~(uint64_t{1} << last);
-		// The good piece begins after the end before it, or at out.
+		// The good piece begins after the end before it, or, as the
+		// block's first, at the copy's start.
 		uint64_t ends_before = ends & bits_below(last);
-		char *from = out;
-		if (ends_before != 0) {
-			size_t begin = highest_bit(ends_before) + 1;
-			from = out + before_block + begin + scan_bits::bit_count(bad & bits_below(begin));
-		}
-		char *after = out + before_block + last + 1 + scan_bits::bit_count(bad & bits_below(last));
+		char *from = ends_before != 0 ? place_in_copy(highest_bit(ends_before) + 1) : out;
+		char *after = place_in_copy(last + 1);
 		Path::move_down(from, after);
 		end -= after - from;
 	}
 	return end;
 }
 
-// Copies the bad pieces with these ends of the block at `block`. The
-// first piece to end in it began at piece_start; it is copied whether it
-// is bad or not, and kept only if bad, which costs less than a branch that
-// would often be guessed wrong. Every other begins after the end before
-// it (bad_piece_begin). With many_pieces, those go to copy_many_pieces.
-template <typename Path, bool pieces_fit_block, bool many_pieces = false>
-inline char *copy_block_pieces(char *out, const char *block, const char *piece_start,
-                               uint64_t ends, uint64_t bad)
-{
-	if (bad == 0)
-		return out;
-	uint64_t first = ends & -ends;
-	char *after_first = copy_piece<Path, pieces_fit_block>(out, piece_start,
-	                                                   block + lowest_bit(ends) + 1 - piece_start);
-	out = (bad & first) != 0 ? after_first : out;
-	if constexpr (many_pieces)
-		return copy_many_pieces<Path, pieces_fit_block>(out, block, ends, bad & ~first);
-	for (bad &= ~first; bad != 0; bad &= bad - 1) {
-		const char *begin = block + bad_piece_begin(ends, bad);
-		out = copy_piece<Path, pieces_fit_block>(out, begin, block + lowest_bit(bad) + 1 - begin);
-	}
-	return out;
-}
-
-// The bulk of the scan keeps its state in local variables, which the
-// compiler can keep in registers: no store of a copy can alias them.
+// Copies the bad pieces of the run to out, a block at a time, while the
+// room left holds a block's copy; pieces_fit_block where no piece is
+// longer than a block, as on wordlint's lists. The bulk of the scan keeps
+// its state in local variables, which the compiler can keep in registers:
+// no store of a copy can alias them.
 //
 // It finds the next block's ends before it copies the pieces of the block
 // in hand, which needs only where the block's last piece ends. The next
@@ -335,34 +341,25 @@ inline char *copy_run_pieces(piece_scan *scan, const piece_rule &rule, char *out
 	const char *piece_start = run.text + scan->piece_start;
 	uint64_t ends = scan->ends, bad = scan->bad_ends;
 	unsigned char carry = scan->carry;
-	size_t room = copy_margin(run.limit);
-	if (static_cast<size_t>(out_end - out) >= room) {
-		const char *last_out = out_end - room;  // the last place to copy a block's pieces to
-		while (block < run.end && out <= last_out) {
-			// The next block, and where the piece in progress at its start
-			// began. Pieces that fit a block leave no block without an end.
-			const char *next = block + scan_block;
-			const char *next_start = piece_begin(block, ends, piece_start);
-			uint64_t next_ends = 0, next_bad = 0;
-			if (next < run.end)
-				next_ends = find_ends<Path>(run, next, next_start, &carry, &next_bad);
-			if constexpr (Path::copies_many_pieces) {
-				if (scan_bits::bit_count(bad) >= least_bad_expanded
-				    && scan_bits::bit_count(ends & ~bad) <= most_good_dropped
-				    && scan_bits::bit_count(ends) <= most_ends_expanded)
-					out = expand_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
-				else if (scan_bits::bit_count(ends) >= least_many_pieces)
-					out = copy_block_pieces<Path, pieces_fit_block, true>(out, block, piece_start, ends, bad);
-				else
-					out = copy_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
-			} else {
-				out = copy_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
-			}
-			block = next;
-			piece_start = next_start;
-			ends = next_ends;
-			bad = next_bad;
-		}
+	const char *last_out = out_end - copy_margin(run.limit);  // the last place for a block's copy
+	while (block < run.end && out <= last_out) {
+		const char *next = block + scan_block;
+		// Pieces that fit a block leave no block without an end: the
+		// compiler, told so, needs no branch here.
+		if (pieces_fit_block && ends == 0)
+			__builtin_unreachable();
+		const char *next_start = piece_begin(block, ends, piece_start);
+		uint64_t next_ends = 0, next_bad = 0;
+		if (next < run.end)
+			next_ends = find_ends<Path>(run, next, next_start, &carry, &next_bad);
+		if (block_is_expanded(ends, bad))
+			out = expand_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
+		else
+			out = copy_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
+		block = next;
+		piece_start = next_start;
+		ends = next_ends;
+		bad = next_bad;
 	}
 	scan->at = block - run.text;
 	scan->piece_start = piece_start - run.text;
@@ -372,14 +369,12 @@ inline char *copy_run_pieces(piece_scan *scan, const piece_rule &rule, char *out
 	return out;
 }
 
-// Where no piece is longer than a block, as on wordlint's lists, a
-// piece's copy is one block.
 template <typename Path>
-char *copy_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
-                  line_ends ends)
+inline char *copy_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
+                         line_ends line_end)
 {
-	assert(ends == line_ends::unix_text);
-	(void)ends;
+	assert(line_end == line_ends::unix_text);
+	(void)line_end;
 	if (rule.limit <= scan_block)
 		return copy_run_pieces<Path, true>(scan, rule, out, out_end);
 	return copy_run_pieces<Path, false>(scan, rule, out, out_end);

@@ -13,7 +13,7 @@ bool scan_path_runs(scan_path path)
 		return true;
 #ifdef SCAN_BLOCK_PATHS
 	case scan_path::ssse3:
-		return __builtin_cpu_supports("ssse3");
+		return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
 	case scan_path::avx2:
 		return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")
 		       && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");

@@ -24,28 +24,9 @@
 
 namespace {
 
-constexpr scan_bits::expansion_table expansion = scan_bits::make_expansion_table();
 constexpr scan_bits::squeeze_table squeeze = scan_bits::make_squeeze_table();
 
 struct avx2_path {
-	static constexpr bool copies_many_pieces = true;
-
-	static const char *skip_plain_blocks(const char *text, const char *end)
-	{
-		const __m256i returns = _mm256_set1_epi8(carriage_return);
-		const __m256i marks = _mm256_set1_epi8(end_of_file_mark);
-		for (; end - text >= static_cast<ptrdiff_t>(scan_block); text += scan_block) {
-			__m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
-			__m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + 32));
-			__m256i found = _mm256_or_si256(
-				_mm256_or_si256(_mm256_cmpeq_epi8(low, returns), _mm256_cmpeq_epi8(low, marks)),
-				_mm256_or_si256(_mm256_cmpeq_epi8(high, returns), _mm256_cmpeq_epi8(high, marks)));
-			if (!_mm256_testz_si256(found, found))
-				break;
-		}
-		return text;
-	}
-
 	// 32 bytes at a time, with no branch on what they hold: most blocks of
 	// DOS text hold a carriage return. The shuffle works on each half of
 	// the register on its own: four groups of eight bytes, each put in
@@ -94,22 +75,6 @@ struct avx2_path {
 		_mm256_storeu_si256(reinterpret_cast<__m256i *>(out), first);
 		_mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 32), second);
 		_mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 64), third);
-	}
-
-	// Writes block[0, 64) with a line feed after each end, eight bytes at
-	// a time: the shuffle of each takes its bytes and, for a line feed,
-	// byte 8, which holds one.
-	static void expand_block(char *out, const char *block, uint64_t ends)
-	{
-		const __m128i line_feeds = _mm_set1_epi8('\n');
-		for (size_t i = 0; i < scan_block; i += 8) {
-			unsigned mask = (ends >> i) & 0xFF;
-			__m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(block + i));
-			__m128i places = _mm_loadu_si128(reinterpret_cast<const __m128i *>(expansion.places[mask]));
-			_mm_storeu_si128(reinterpret_cast<__m128i *>(out),
-			                 _mm_shuffle_epi8(_mm_unpacklo_epi64(bytes, line_feeds), places));
-			out += 8 + scan_bits::bit_count(mask);
-		}
 	}
 
 	// The compares are signed: moving the range to start at -128 turns

@@ -1,20 +1,21 @@
 // The SSSE3 path of the piece scan, for the x86-64 processors without
 // AVX2: a block's masks from four 16-byte compares of SSE2, which every
 // x86-64 has, and carriage returns dropped with SSSE3's byte shuffle. All
-// of this file is built for SSSE3; the scan takes it only where
-// scan_path_runs says the processor has it.
+// of this file is built for SSSE3 and POPCNT, which the copies of blocks
+// of many pieces count with; the scan takes it only where scan_path_runs
+// says the processor has them.
 #if defined(__x86_64__) && defined(__GNUC__)
 // The scan's interfaces come first, so that only this file's own code is
-// built for SSSE3.
+// built for SSSE3 and POPCNT.
 #include <string.h>
 
 #include "pieces.h"
 #include "scan_paths.h"
 
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("ssse3,popcnt"))), apply_to = function)
 #else
-#pragma GCC target("ssse3")
+#pragma GCC target("ssse3,popcnt")
 #endif
 
 #include <immintrin.h>
@@ -26,27 +27,6 @@ namespace {
 constexpr scan_bits::squeeze_table squeeze = scan_bits::make_squeeze_table();
 
 struct ssse3_path {
-	// Blocks of many pieces are copied one piece at a time: their own
-	// copies take AVX2's shuffles.
-	static constexpr bool copies_many_pieces = false;
-
-	static const char *skip_plain_blocks(const char *text, const char *end)
-	{
-		const __m128i returns = _mm_set1_epi8(carriage_return);
-		const __m128i marks = _mm_set1_epi8(end_of_file_mark);
-		for (; end - text >= static_cast<ptrdiff_t>(scan_block); text += scan_block) {
-			__m128i found = _mm_setzero_si128();
-			for (size_t i = 0; i < scan_block; i += 16) {
-				__m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
-				found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(bytes, returns),
-				                                         _mm_cmpeq_epi8(bytes, marks)));
-			}
-			if (_mm_movemask_epi8(found) != 0)
-				break;
-		}
-		return text;
-	}
-
 	// Sixteen bytes at a time, with no branch on what they hold: most
 	// blocks of DOS text hold a carriage return. A store never passes the
 	// bytes just read, so it never hits unread text.
@@ -73,9 +53,21 @@ struct ssse3_path {
 
 	static void copy_half_block(char *out, const char *in)
 	{
-		for (size_t i = 0; i < scan_block / 2; i += 16)
-			_mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
-			                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i)));
+		__m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+		__m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 16));
+		_mm_storeu_si128(reinterpret_cast<__m128i *>(out), first);
+		_mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), second);
+	}
+
+	// Copies in[0, move_length) down to out, below in: reads it all
+	// before it writes.
+	static void move_down(char *out, const char *in)
+	{
+		__m128i bytes[move_length / 16];
+		for (size_t i = 0; i < move_length / 16; i++)
+			bytes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 16 * i));
+		for (size_t i = 0; i < move_length / 16; i++)
+			_mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16 * i), bytes[i]);
 	}
 
 	static void classify(const char *block, unsigned char first, unsigned char last,

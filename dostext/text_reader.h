@@ -38,9 +38,8 @@ struct text_run {
 struct text_file {
 	int handle;
 	char *buffer;
-	size_t room;                // for the file's bytes, in front of the padding
-	unsigned long read_so_far;  // bytes of the file read
-	bool at_end;                // a read gave 0: there is no more to read
+	size_t room;  // for the file's bytes, in front of the padding
+	bool at_end;  // a read gave 0: there is no more to read
 };
 
 // Opens the named file, to be read through buffer[0, room + text_padding).

@@ -48,8 +48,7 @@ constexpr size_t device_report_block = 1;
 
 // The buffers where the platform spares the memory for them, as DOS does
 // past the program's stack where the program's block reaches that far
-// (dosrt/com.ld): reads of 28 KiB, the most whole pages of the file that
-// the room holds besides the end of a line, and writes of 16 KiB.
+// (dosrt/com.ld): reads of 30 KiB and writes of 16 KiB.
 constexpr size_t spare_text_room = 30 * 1024;
 constexpr size_t spare_report_block = 16 * 1024;
 constexpr size_t spare_buffers = spare_text_room + text_padding + spare_report_block + report_margin;
