@@ -10,7 +10,9 @@ its notes for information, says nothing of it but the tags kept; the DOS
 package, when the DOS programs are built, is a FreeDOS package in 8.3
 names whose programs run from it under DOSBox; the Windows ZIP, when the
 Windows programs are built, holds them and their documents in Windows
-text, and they run from it under wine.
+text, and they run from it under wine; the source package, and the
+FreeDOS package's SOURCES.ZIP, hold the files that git tracks, with the
+modes that git records, and nothing more.
 
 usage: e2e_install.py BUILD_DIR SOURCE_DIR CMAKE CPACK VERSION dos|no-dos windows|no-windows
                      hardened|not-hardened
