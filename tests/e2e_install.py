@@ -291,9 +291,9 @@ class Packages(unittest.TestCase):
             return  # a tree from a source package: nothing to compare them with
         tracked = run("git", "-C", SOURCE, "-c", "core.quotePath=off", "ls-files", "-s").stdout
         wanted = {}
-        for line in tracked.decode().splitlines():
-            mode, _, name = line.split(None, 3)[0], None, line.split("\t", 1)[1]
-            wanted[name] = stat.S_IFREG | int(mode[-3:], 8)
+        for line in tracked.decode().splitlines():  # "MODE OBJECT STAGE\tNAME"
+            entry, name = line.split("\t", 1)
+            wanted[name] = stat.S_IFREG | int(entry.split()[0][-3:], 8)
         self.assertEqual(modes, wanted)
 
     def test_source_package(self):
