@@ -35,7 +35,8 @@ cmake --build build-bench -j 4 --target wordlint >/dev/null
 wordlint=$PWD/build-bench/wordlint
 floor=$PWD/build-bench/bench-floor
 reader=$PWD/build-bench/bench-drain
-g++ -std=c++17 -O2 -Wall -Wextra -Iplatform -o "$floor" bench/floor.cpp posix/file_io_posix.cpp
+g++ -std=c++17 -O2 -Wall -Wextra -Iplatform -o "$floor" bench/floor.cpp posix/file_io_posix.cpp \
+	platform/standard_output.cpp
 g++ -std=c++17 -O2 -Wall -Wextra -o "$reader" bench/drain.cpp
 
 data=$(mktemp -d)

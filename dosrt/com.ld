@@ -7,7 +7,7 @@
      (dosrt/command_line.h);
    - 0x0100: the image: code, constants, data;
    - .bss, which the start-up clears: the command line split into arguments
-     (dosrt/start.cpp: 128 bytes and 65 pointers), and wordlint's buffers of
+     (dosrt/start.cpp: 128 bytes and 66 pointers), and wordlint's buffers of
      the least memory: 2 KiB of text and the scan's padding (text_room,
      wordlint/wordlint.h), and a report block of 2 KiB and the copy's
      margin (report_block, wordlint/wordlint.cpp);

@@ -1,6 +1,7 @@
 // File services of DOS. DOS refuses to open a directory as a file. What
 // more than one call needs is kept out of line: the .COM image is small.
 #include "file_io.h"
+#include "platform_output.h"
 
 #include "dos.h"
 
@@ -24,7 +25,7 @@ constexpr size_t transfer_max = 0x8000;
 // reached when it was opened. The programs read one file at a time: what
 // is left of the last one opened; a device has no end to keep.
 constexpr uint32_t no_end = 0xFFFFFFFF;
-int file_read_last = -1;  // no handle
+int handle_opened_last = -1;  // no handle
 uint32_t left_to_read;
 
 // Moves the file's position to offset 0 from where `from` says; gives
@@ -34,8 +35,6 @@ uint32_t left_to_read;
 	dos_registers r = {dos_ax(dos_seek, from), handle, 0, 0};
 	return call_dos(r) ? static_cast<uint32_t>(r.dx) << 16 | static_cast<uint16_t>(r.ax) : no_end;
 }
-
-bool output_failed;  // by a write_output, for close_output to tell
 
 // Writes all of text[0, length) to the handle.
 [[gnu::noinline]] bool write_all(dos_word handle, const char *text, size_t length)
@@ -66,7 +65,7 @@ int file_open_read(const char *name)
 	dos_registers r = {dos_ax(dos_open, access_read), 0, 0, dos_offset(name)};
 	if (!call_dos(r))
 		return -1;
-	file_read_last = r.ax;
+	handle_opened_last = r.ax;
 	left_to_read = no_end;
 	if (!handle_is_device(r.ax)) {
 		uint32_t size = seek_file(r.ax, seek_from_end);
@@ -78,7 +77,7 @@ int file_open_read(const char *name)
 
 long file_read(int handle, char *buffer, size_t size)
 {
-	uint32_t left = handle == file_read_last ? left_to_read : no_end;
+	uint32_t left = handle == handle_opened_last ? left_to_read : no_end;
 	if (size > transfer_max)
 		size = transfer_max;
 	if (size > left)
@@ -103,17 +102,14 @@ int file_close(int handle)
 // In blocks DOS can take; a short write is a full disk, which the next
 // write, of nothing, confirms. DOS writes the bytes as they are: a program
 // writes DOS text's line ends itself.
-bool write_output(const char *text, size_t length)
+bool platform_write_output(const char *text, size_t length)
 {
-	if (write_all(standard_output, text, length))
-		return true;
-	output_failed = true;
-	return false;
+	return write_all(standard_output, text, length);
 }
 
-bool close_output()
+bool platform_close_output()
 {
-	return file_close(standard_output) == 0 && !output_failed;
+	return file_close(standard_output) == 0;
 }
 
 void write_error(const char *text, size_t length)

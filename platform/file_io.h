@@ -1,7 +1,9 @@
 // The services that the text reader and the programs need from the
 // platform: files, standard output and standard error, and memory. The
 // host implements them on POSIX, the DOS runtime on int 21h, the Windows
-// build on the C runtime's descriptors.
+// build on the C runtime's descriptors; standard_output.cpp, on the calls
+// that each of them gives it (platform_output.h), keeps standard output's
+// failures for all three.
 #ifndef FILE_IO_H
 #define FILE_IO_H
 

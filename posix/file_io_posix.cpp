@@ -1,5 +1,6 @@
 // File services of the host.
 #include "file_io.h"
+#include "platform_output.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -7,8 +8,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool output_failed = false;  // by a write_output, for close_output to tell
 
 // Writes all of text[0, length) to the descriptor.
 bool write_all(int descriptor, const char *text, size_t length)
@@ -57,12 +56,9 @@ int file_close(int handle)
 	return close(handle) == 0 ? 0 : -1;
 }
 
-bool write_output(const char *text, size_t length)
+bool platform_write_output(const char *text, size_t length)
 {
-	if (write_all(STDOUT_FILENO, text, length))
-		return true;
-	output_failed = true;
-	return false;
+	return write_all(STDOUT_FILENO, text, length);
 }
 
 void write_error(const char *text, size_t length)
@@ -76,10 +72,9 @@ size_t spare_memory(char **start)
 	return 0;
 }
 
-bool close_output()
+bool platform_close_output()
 {
-	bool closed = close(STDOUT_FILENO) == 0;
-	return closed && !output_failed;
+	return close(STDOUT_FILENO) == 0;
 }
 
 bool output_is_device()

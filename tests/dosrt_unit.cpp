@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +24,8 @@ struct fake_dos {
 	size_t write_short_by;       // a write of more takes this many bytes less
 	bool write_nothing;          // a write takes no byte, without carry
 	bool fail_file_calls;        // carry set on open, read, seek and close
-	uint32_t file_size;          // what a seek to the end of the file finds
+	std::string file;            // the bytes of the file that open opens
+	size_t position;             // where in it the next read starts
 	std::vector<std::pair<uintptr_t, std::string>> writes;  // handle, bytes
 	std::vector<dos_registers> calls;
 } dos;
@@ -51,19 +53,33 @@ bool call_dos(dos_registers &r)
 		return true;
 	case dos_open:
 		r.ax = dos.fail_file_calls ? carry_error : file_handle;
+		dos.position = 0;
 		return !dos.fail_file_calls;
-	case dos_read:
-		memset(reinterpret_cast<char *>(r.dx), 'r', r.cx);
-		r.ax = dos.fail_file_calls ? carry_error : r.cx;
-		return !dos.fail_file_calls;
+	case dos_read: {
+		if (dos.fail_file_calls) {
+			r.ax = carry_error;
+			return false;
+		}
+		// A device gives as much as is asked for, for ever.
+		char *buffer = reinterpret_cast<char *>(r.dx);
+		if (dos.device_info & device_bit) {
+			memset(buffer, 'r', r.cx);
+			r.ax = r.cx;
+			return true;
+		}
+		r.ax = dos.file.copy(buffer, r.cx, std::min(dos.position, dos.file.size()));
+		dos.position += r.ax;
+		return true;
+	}
 	case dos_seek: {
 		if (dos.fail_file_calls) {
 			r.ax = carry_error;
 			return false;
 		}
-		uint32_t at = (r.ax & 0xFF) == 2 ? dos.file_size : r.cx << 16 | r.dx;
-		r.ax = at & 0xFFFF;
-		r.dx = at >> 16;
+		uint32_t offset = r.cx << 16 | r.dx;
+		dos.position = (r.ax & 0xFF) == 2 ? dos.file.size() + offset : offset;
+		r.ax = dos.position & 0xFFFF;
+		r.dx = dos.position >> 16;
 		return true;
 	}
 	case dos_close:
@@ -91,6 +107,15 @@ const fake_dos console = answering(device_bit);
 const fake_dos file = answering(0);
 const fake_dos unknown = answering(0, true);
 
+// Bytes that tell by their value where in a text they stand.
+std::string numbered(size_t length)
+{
+	std::string text(length, '\0');
+	for (size_t i = 0; i < length; i++)
+		text[i] = static_cast<char>(i % 251);
+	return text;
+}
+
 // The file's size, taken when it is opened, bounds what is read of it: a
 // file that grows as it is read, DOS being a system of one program at a
 // time, grows by the program's own output.
@@ -98,30 +123,27 @@ TEST(FileServices, FileIsReadAsFarAsItReachedWhenOpened)
 {
 	char buffer[0x9000];
 	dos = fake_dos{};
-	dos.file_size = 0x8100;
+	const std::string list = numbered(0x8100);
+	dos.file = list;
 	EXPECT_EQ(file_open_read("WORD.LST"), static_cast<int>(file_handle));
 	EXPECT_EQ(dos.calls.front().ax, uintptr_t{dos_open << 8});  // AL 0: for reading
 	EXPECT_STREQ(reinterpret_cast<const char *>(dos.calls.front().dx), "WORD.LST");
-	// The size is where a seek to the end goes, and the file is read from
-	// its start.
-	ASSERT_EQ(dos.calls.size(), 4u);
-	EXPECT_EQ(dos.calls[2].ax, uintptr_t{dos_seek << 8 | 2});
-	EXPECT_EQ(dos.calls[3].ax, uintptr_t{dos_seek << 8 | 0});
-	EXPECT_EQ(dos.calls[3].cx | dos.calls[3].dx, 0u);
+	dos.file += "the program's own output, appended";
 
+	// Read from its start, and to the end it had.
+	std::string read;
 	EXPECT_EQ(file_read(file_handle, buffer, 0x200), 0x200);
-	// A read's count goes in CX; DOS reads at most 0x8000 bytes at once.
+	read.append(buffer, 0x200);
 	EXPECT_EQ(file_read(file_handle, buffer, sizeof buffer), 0x7F00);
-	size_t calls = dos.calls.size();
+	read.append(buffer, 0x7F00);
 	EXPECT_EQ(file_read(file_handle, buffer, sizeof buffer), 0);
-	EXPECT_EQ(dos.calls.size(), calls);
+	EXPECT_TRUE(read == list);
 	EXPECT_EQ(file_close(file_handle), 0);
 
-	// A device has no size: it is read for as long as it gives.
+	// A device has no size: it is read for as long as it gives, and a
+	// read's count goes in CX: DOS reads at most 0x8000 bytes at once.
 	dos.device_info = device_bit;
-	dos.calls.clear();
 	EXPECT_EQ(file_open_read("CON"), static_cast<int>(file_handle));
-	EXPECT_EQ(dos.calls.size(), 2u);
 	EXPECT_EQ(file_read(file_handle, buffer, sizeof buffer), 0x8000);
 	EXPECT_EQ(file_read(file_handle, buffer, sizeof buffer), 0x8000);
 
@@ -135,7 +157,9 @@ TEST(FileServices, FileIsReadAsFarAsItReachedWhenOpened)
 // of every write that failed before it.
 TEST(FileServices, WritesToStandardOutput)
 {
-	const std::string text(0x9000, 't');
+	// Each byte tells where it stands, so that a write that went on from
+	// the wrong place shows.
+	const std::string text = numbered(0x9000);
 	const struct {
 		const char *what;
 		size_t short_by;

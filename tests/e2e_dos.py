@@ -16,6 +16,7 @@ usage: e2e_dos.py IMAGE_DIR
 """
 import os
 import random
+import re
 import resource
 import shutil
 import subprocess
@@ -135,8 +136,8 @@ def host_cases(files):
         line = typed(args)
         if line is not None:
             cases.append(("charorder, " + what, line, out, status))
-    # A list that crosses the reader's buffer and the output's 512-byte
-    # blocks many times.
+    # A list that crosses the reader's buffer and the report's blocks many
+    # times, in any memory.
     rng = random.Random(11)
     alphabet = b"abcdefghijklmnopqrstuvwxyz" * 4 + b"\r\rQ 9\x00"
     data = b"\n".join(bytes(rng.choice(alphabet) for _ in range(rng.randrange(90)))
@@ -227,6 +228,26 @@ def least_paragraphs(image, tail):
 def dos_text(text):
     """text with CR LF line ends, as DOS text mode writes it."""
     return text.replace(b"\n", b"\r\n")
+
+
+def writes_after(writes, length):
+    """The writes that come after the first length bytes written: the
+    report's, after the heading, however many writes that took."""
+    done = 0
+    for n, write in enumerate(writes):
+        if done >= length:
+            return writes[n:]
+        done += len(write)
+    return []
+
+
+def readme_figure(pattern):
+    """The number that the README gives where pattern's group stands."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")) as f:
+        found = re.search(pattern, f.read())
+    if found is None:
+        raise AssertionError("the README has no figure for %r" % pattern)
+    return int(found.group(1).replace(",", ""))
 
 
 def difference(got, wanted):
@@ -324,9 +345,6 @@ class InTheEmulator(DosTest):
     """What DOSBox can't set or show exactly: the memory the programs get,
     and the calls they make with it."""
 
-    # The most paragraphs WORDLINT.COM has needed to start.
-    WORDLINT_STARTED_IN = 1053
-
     @staticmethod
     def medium_list():
         files = {}
@@ -349,8 +367,22 @@ class InTheEmulator(DosTest):
                 run = emulate(program, tail, FILES, paragraphs=least - 1)
                 self.check_output(run.output, run.status, dos_text(NOT_ENOUGH_MEMORY), 8)
                 self.assertEqual(run.calls, {"write": 1, "exit": 1})
-        self.assertLessEqual(least_paragraphs(image("WORDLINT.COM"), b" E.LST"),
-                             self.WORDLINT_STARTED_IN)
+
+    def test_memory_figures_of_the_readme(self):
+        # The least memory each program starts in, and the least in which
+        # wordlint takes its large buffers, are what the README says.
+        for name, tail, pattern in [
+                ("WORDLINT.COM", b" E.LST", r"`WORDLINT\.COM` needs ([\d,]+) paragraphs"),
+                ("CHARORDE.COM", b" cba", r"`CHARORDE\.COM` ([\d,]+)")]:
+            with self.subTest(name):
+                self.assertEqual(least_paragraphs(image(name), tail), readme_figure(pattern))
+        data = self.medium_list()
+        large = readme_figure(r"a block of ([\d,]+) paragraphs or more")
+        for paragraphs, largest_read in [(large - 1, 2048), (large, 28 * 1024)]:
+            with self.subTest(paragraphs=paragraphs):
+                run = emulate(image("WORDLINT.COM"), b" MEDIUM.LST", {"MEDIUM.LST": data},
+                              paragraphs=paragraphs)
+                self.assertEqual(max(run.read_counts), largest_read)
 
     def test_buffers_take_the_memory_there_is(self):
         data = self.medium_list()
@@ -365,9 +397,9 @@ class InTheEmulator(DosTest):
                 self.check_output(run.output, run.status, report, 0)
                 self.assertTrue(all(reads_at_least <= count <= reads_at_most
                                     for count in run.read_counts), run.read_counts)
-                # The heading goes out in three writes; the report in
-                # blocks but for its last.
-                self.assertTrue(all(len(w) >= writes_at_least for w in run.writes[3:-1]),
+                # The report goes out in blocks but for its last.
+                report_writes = writes_after(run.writes, len(dos_text(heading(b"MEDIUM.LST"))))
+                self.assertTrue(all(len(w) >= writes_at_least for w in report_writes[:-1]),
                                 [len(w) for w in run.writes])
 
     def test_list_appended_to_itself_gets_its_report_once(self):
@@ -384,7 +416,8 @@ class InTheEmulator(DosTest):
     def test_console_gets_each_bad_piece_at_once(self):
         data = b"good\nBad\nfine\nx2\n" + b"a" * 64 + b"B\n"
         run = emulate(image("WORDLINT.COM"), b" W.LST", {"W.LST": data}, output_is_device=True)
-        self.assertEqual(run.writes[3:], [b"Bad\r\n\r\n", b"x2\r\n\r\n", b"aaaaaB\r\n\r\n"])
+        self.assertEqual(writes_after(run.writes, len(dos_text(heading(b"W.LST")))),
+                         [b"Bad\r\n\r\n", b"x2\r\n\r\n", b"aaaaaB\r\n\r\n"])
 
     def test_older_processors_are_told_so(self):
         # Each program's entry, in the 8086's instructions, tells the

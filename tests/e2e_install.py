@@ -10,7 +10,9 @@ its notes for information, says nothing of it but the tags kept; the DOS
 package, when the DOS programs are built, is a FreeDOS package in 8.3
 names whose programs run from it under DOSBox; the Windows ZIP, when the
 Windows programs are built, holds them and their documents in Windows
-text, and they run from it under wine.
+text, and they run from it under wine; the source package, and the
+FreeDOS package's SOURCES.ZIP, hold the files that git tracks, with the
+modes that git records, and nothing more.
 
 usage: e2e_install.py BUILD_DIR SOURCE_DIR CMAKE CPACK VERSION dos|no-dos windows|no-windows
                      hardened|not-hardened
@@ -21,6 +23,7 @@ import io
 import os
 import re
 import shutil
+import stat
 import subprocess
 import sys
 import tarfile
@@ -272,17 +275,44 @@ class Packages(unittest.TestCase):
 
     def check_sources(self, path):
         """The sources: each file that git tracks, as the tree holds it, and
-        nothing more."""
+        nothing more, with the mode that git records."""
         with zipfile.ZipFile(path) as archive:
-            names = sorted(archive.namelist())
+            modes = {info.filename: info.external_attr >> 16 for info in archive.infolist()}
             for name in ("CMakeLists.txt", "LICENSE", "wordlint/wordlint.cpp",
                          "charorder/charorder.cpp", "dosrt/toolchain.cmake"):
                 with open(os.path.join(SOURCE, name), "rb") as f:
                     self.assertEqual(archive.read(name), f.read(), name)
+        self.check_source_modes(modes)
+
+    def check_source_modes(self, modes):
+        """The files by name and mode are those that git tracks, with their
+        modes, where the tree is a clone."""
         if not os.path.exists(os.path.join(SOURCE, ".git")):
-            return  # a tree from a tarball: nothing to compare the list with
-        tracked = run("git", "-C", SOURCE, "ls-files", "-z").stdout.decode().split("\0")
-        self.assertEqual(names, sorted(name for name in tracked if name))
+            return  # a tree from a source package: nothing to compare them with
+        tracked = run("git", "-C", SOURCE, "-c", "core.quotePath=off", "ls-files", "-s").stdout
+        wanted = {}
+        for line in tracked.decode().splitlines():  # "MODE OBJECT STAGE\tNAME"
+            entry, name = line.split("\t", 1)
+            wanted[name] = stat.S_IFREG | int(entry.split()[0][-3:], 8)
+        self.assertEqual(modes, wanted)
+
+    def test_source_package(self):
+        # One tarball of the sources alone, in a folder named after the
+        # release, whatever the tree holds besides (this build, perhaps).
+        with tempfile.TemporaryDirectory() as folder:
+            run(CPACK, "--config", os.path.join(BUILD, "CPackSourceConfig.cmake"), "-B", folder)
+            name = "wordtools-%s" % VERSION
+            self.assertEqual(sorted(entry for entry in os.listdir(folder) if entry != "_CPack_Packages"),
+                             [name + ".tar.gz"])
+            with tarfile.open(os.path.join(folder, name + ".tar.gz")) as tar:
+                members = tar.getmembers()
+                with open(os.path.join(SOURCE, "CMakeLists.txt"), "rb") as f:
+                    self.assertEqual(tar.extractfile(name + "/CMakeLists.txt").read(), f.read())
+        self.assertTrue(all(member.name.startswith(name + "/") for member in members))
+        self.assertEqual({member.mode for member in members if member.isdir()}, {0o755})
+        self.assertEqual({(member.uid, member.gid) for member in members}, {(0, 0)})
+        self.check_source_modes({member.name[len(name) + 1:]: stat.S_IFREG | member.mode
+                                 for member in members if member.isfile()})
 
 
 if __name__ == "__main__":

@@ -232,6 +232,34 @@ class Splitting(unittest.TestCase):
                          (written(heading(b"my words.lst") + b"Fine\n\n"), 0))
 
 
+class FileNames(e2e_wordlint.WordlintTest):
+    """Names that Windows' ANSI code page can't hold: wordlint.exe takes its
+    arguments in UTF-8 (its manifest gives it that code page), opens the
+    file, and names it in the heading as it was given. Wine hands it each
+    name from the host's UTF-8, as Windows from a console's command line."""
+
+    NAMES = ["словарь.lst", "単語.lst", "wörter.lst"]
+
+    def test_word_file_of_any_name(self):
+        for name in self.NAMES:
+            with self.subTest(name):
+                self.write(name, b"good\r\nBad\r\n")
+                run = WINE.start(wordlint(), name, cwd=self.dir, capture_output=True)
+                self.assertEqual((run.stdout, run.returncode, run.stderr),
+                                 (written(heading(name.encode()) + b"Bad\n\n"), 0, b""))
+
+    def test_word_file_of_any_name_as_its_own_output(self):
+        # The self-output check opens the file by the same name.
+        for name in self.NAMES:
+            with self.subTest(name):
+                path = self.write(name, b"Abc\r\n")
+                run = WINE.start("cmd", "/c", windows_path(wordlint()).decode(), name, ">>" + name,
+                                 cwd=self.dir, capture_output=True)
+                self.assertEqual((run.returncode, run.stderr), (3, written(b"Wordfile is the output!\n")))
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), b"Abc\r\n")
+
+
 class FileServices(e2e_wordlint.WordlintTest):
     """What the file services answer about the word file and about
     standard output, as file_io_probe.exe prints it."""

@@ -304,13 +304,52 @@ class WhereTheOutputGoes(WordlintTest):
                 self.assertEqual((run.returncode, run.stderr), (3, b"Wordfile is the output!\n"))
                 with open(device, "rb") as f:
                     self.assertEqual(f.read(), data)
-        # Another file may still be checked onto the device.
+        # Another file may still be checked onto the device, and so may a
+        # character device of the same numbers, which is another device
+        # (one that can't be opened here: the heading is all that shows).
         self.write("other.lst", b"Other\n")
-        with open(device, "r+b") as out:
-            self.assertEqual(self.run_wordlint("other.lst", stdout=out).returncode, 0)
-        report = heading(b"other.lst") + b"Other\n\n"
-        with open(device, "rb") as f:
-            self.assertEqual(f.read(len(report)), report)
+        character = os.path.join(self.dir, "character")
+        os.mknod(character, stat.S_IFCHR | 0o600, os.stat(device).st_rdev)
+        for name, report in [("other.lst", heading(b"other.lst") + b"Other\n\n"),
+                             (character, heading(character.encode()))]:
+            with self.subTest(name):
+                with open(device, "r+b") as out:
+                    self.assertEqual(self.run_wordlint(name, stdout=out).stderr, b"")
+                with open(device, "rb") as f:
+                    self.assertEqual(f.read(len(report)), report)
+
+    def file_system(self):
+        """A new file system of its own (tmpfs), unmounted at the end of
+        the test; the test is skipped where none can be mounted, as
+        without root."""
+        if os.geteuid() != 0:
+            self.skipTest("mounting a file system needs root")
+        folder = tempfile.mkdtemp()
+        self.addCleanup(os.rmdir, folder)
+        made = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "wordlint-test", folder],
+                              capture_output=True)
+        if made.returncode != 0:
+            self.skipTest("no tmpfs: " + made.stderr.decode(errors="replace"))
+        self.addCleanup(subprocess.run, ["umount", folder], check=True)
+        return folder
+
+    def test_same_inode_on_another_file_system(self):
+        # Each file system numbers its files from the same start: a file
+        # on another one may have the output's inode number, and is
+        # another file all the same.
+        lists, outputs = self.file_system(), self.file_system()
+        path = os.path.join(lists, "word.lst")
+        output = os.path.join(outputs, "out.txt")
+        for name, data in [(path, b"Abc\n"), (output, b"")]:
+            with open(name, "wb") as f:
+                f.write(data)
+        if os.stat(path).st_ino != os.stat(output).st_ino:
+            self.skipTest("the two file systems gave their first files other numbers")
+        with open(output, "ab") as out:
+            run = self.run_wordlint(path, stdout=out)
+        self.assertEqual((run.returncode, run.stderr), (0, b""))
+        with open(output, "rb") as f:
+            self.assertEqual(f.read(), heading(path.encode()) + b"Abc\n\n")
 
 
 class OutputFailure(WordlintTest):

@@ -29,18 +29,28 @@ scripts/install_missing.sh cmake make g++ libgtest-dev python3 python3-unicorn p
 	dosbox "${node[@]}" valgrind clang libclang-rt-14-dev dpkg-dev file lintian git groff-base \
 	mandoc g++-mingw-w64-x86-64 wine wine64
 
+# Runs the tests of a build folder, then tells why any test was skipped:
+# CTest itself says only that it was.
+run_tests() {
+	local status=0
+	ctest --test-dir "$1" --output-on-failure -j "$JOBS" --output-junit ctest-report.xml ||
+		status=$?
+	python3 tests/skipped.py "$1/ctest-report.xml"
+	return "$status"
+}
+
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) -fcf-protection"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DBUILD_DOS=ON \
 	-DBUILD_WINDOWS=ON -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
 CXXFLAGS=$cxxflags LDFLAGS=$ldflags cmake --build build -j "$JOBS"
-ctest --test-dir build --output-on-failure -j "$JOBS"
+run_tests build
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DSANITIZE=ON \
 	-DBUILD_DOS=OFF
 cmake --build build-sanitize -j "$JOBS"
-ctest --test-dir build-sanitize --output-on-failure -j "$JOBS"
+run_tests build-sanitize
 
 tests/memcheck.sh
 

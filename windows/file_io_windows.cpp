@@ -1,5 +1,6 @@
 // File services of Windows, on the C runtime's file descriptors.
 #include "file_io.h"
+#include "platform_output.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -11,8 +12,6 @@ namespace {
 
 constexpr size_t read_max = INT_MAX;  // _read gives its count as an int
 constexpr size_t write_max = INT_MAX;  // and so does _write
-
-bool output_failed = false;  // by a write_output, for close_output to tell
 
 // Writes all of text[0, length) to the C runtime's descriptor, in text
 // mode: each line feed goes out as CR LF. _write counts the bytes of text,
@@ -57,12 +56,9 @@ int file_close(int handle)
 	return _close(handle) == 0 ? 0 : -1;
 }
 
-bool write_output(const char *text, size_t length)
+bool platform_write_output(const char *text, size_t length)
 {
-	if (write_all(_fileno(stdout), text, length))
-		return true;
-	output_failed = true;
-	return false;
+	return write_all(_fileno(stdout), text, length);
 }
 
 void write_error(const char *text, size_t length)
@@ -76,10 +72,9 @@ size_t spare_memory(char **start)
 	return 0;
 }
 
-bool close_output()
+bool platform_close_output()
 {
-	bool closed = _close(_fileno(stdout)) == 0;
-	return closed && !output_failed;
+	return _close(_fileno(stdout)) == 0;
 }
 
 // The console, NUL and the serial ports are character devices.

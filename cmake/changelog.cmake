@@ -1,11 +1,22 @@
-# The release date is written once, in the changelog's first entry, in
-# Debian's form: " -- NAME <EMAIL>  Wed, 30 Dec 2026 00:00:00 +0000".
-# read_release_date(CHANGELOG) sets, from that line:
+# The changelog's first entry, in Debian's form, is the release: its first
+# line names the version, "wordtools (1.0.0) unstable; urgency=medium",
+# which must be the project's (the version is written in project() alone,
+# and a new one needs an entry of its own); its last line gives the date,
+# written there alone: " -- NAME <EMAIL>  Wed, 30 Dec 2026 00:00:00 +0000".
+# read_changelog(CHANGELOG) checks the version, and sets from the date:
 #   WORDTOOLS_RELEASE_DATE   the date as written, YYYY-MM-DD (man pages, LSM);
 #   WORDTOOLS_RELEASE_EPOCH  the moment in seconds since 1970-01-01 UTC, the
 #                            packages' SOURCE_DATE_EPOCH unless one is given.
-function(read_release_date changelog)
+function(read_changelog changelog)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+  file(STRINGS ${changelog} first_line LIMIT_COUNT 1)
+  if(NOT first_line MATCHES "^${PROJECT_NAME} \\(([^)]+)\\) ")
+    message(FATAL_ERROR "${changelog}: the first line is no entry's \"${PROJECT_NAME} (VERSION) ...\"")
+  endif()
+  if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "${changelog}: the first entry is of version ${CMAKE_MATCH_1}, but project() in "
+      "CMakeLists.txt gives ${PROJECT_VERSION}: a new version needs an entry of its own at the top")
+  endif()
   file(STRINGS ${changelog} signatures REGEX "^ -- " LIMIT_COUNT 1)
   set(date "([0-9]?[0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9])")
   set(time "([0-9][0-9]):([0-9][0-9]):([0-9][0-9]) ([+-])([0-9][0-9])([0-9][0-9])")

@@ -1,0 +1,17 @@
+// What each platform's services give standard_output.cpp, which keeps
+// standard output's failures the same way on all of them: the platform's
+// own calls, which the programs don't make themselves.
+#ifndef PLATFORM_OUTPUT_H
+#define PLATFORM_OUTPUT_H
+
+#include <stddef.h>
+
+// Writes text[0, length) to standard output, all of it: an interrupted or
+// short write is carried on, and a write of nothing is a failure. Gives
+// false on failure.
+bool platform_write_output(const char *text, size_t length);
+
+// Closes standard output. Gives false when the close fails.
+bool platform_close_output();
+
+#endif
