@@ -45,7 +45,7 @@ DEVICE = 0x80
 CONSOLE_INPUT, CONSOLE_OUTPUT = 0x01, 0x02
 
 # DOS's error codes, which come back in AX with the carry flag set.
-FILE_NOT_FOUND, INVALID_HANDLE, INVALID_FUNCTION = 0x02, 0x06, 0x01
+FILE_NOT_FOUND, INVALID_HANDLE, INVALID_FUNCTION, READ_FAULT = 0x02, 0x06, 0x01, 0x1E
 
 # The processors that a run may ask for.
 PROCESSORS = ("8086", "80186", "286", "386", "386-v86")
@@ -138,13 +138,14 @@ class ProgramFault(Exception):
 class Dos:
     """The DOS side of a run: the files, the open handles, what was written."""
 
-    def __init__(self, files, output_is_device, appending_to):
+    def __init__(self, files, output_is_device, appending_to, unreadable):
         self.files = {name.upper(): bytearray(data) for name, data in files.items()}
+        self.unreadable = {name.upper() for name in unreadable}
         self.output_is_device = output_is_device
         # The file that standard output is appended to, as with >> NAME,
         # and that may be read as it grows.
         self.appended = self.files.get(appending_to.upper()) if appending_to else None
-        self.handles = {}  # handle: [bytes, position]
+        self.handles = {}  # handle: [bytes, position, whether reads fail]
         self.written = {1: bytearray(), 2: bytearray()}
         self.writes = []  # to standard output, one a call
         self.calls = collections.Counter()
@@ -159,7 +160,7 @@ class Dos:
         handle = FIRST_FILE_HANDLE
         while handle in self.handles:
             handle += 1
-        self.handles[handle] = [data, 0]
+        self.handles[handle] = [data, 0, name.upper() in self.unreadable]
         return handle, None
 
     def close(self, handle):
@@ -174,7 +175,9 @@ class Dos:
             return b"", None
         if handle not in self.handles:
             return None, INVALID_HANDLE
-        data, position = self.handles[handle]
+        data, position, unreadable = self.handles[handle]
+        if unreadable:
+            return None, READ_FAULT
         got = bytes(data[position:position + count])
         self.handles[handle][1] = position + len(got)
         self.bytes_read += len(got)
@@ -195,7 +198,7 @@ class Dos:
             return None, INVALID_HANDLE
         if origin > 2:
             return None, INVALID_FUNCTION
-        data, position = self.handles[handle]
+        data, position, _ = self.handles[handle]
         base = (0, position, len(data))[origin]
         # The offset is signed, 32 bits wide.
         offset -= (offset & 0x80000000) << 1
@@ -253,16 +256,18 @@ def lacked(processor, code):
 
 def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
         max_instructions=10 ** 9, track_writes=False, appending_to=None, processor="386",
-        watch_stack=False):
+        watch_stack=False, unreadable=()):
     """Runs the program image with the command tail (bytes, as DOS passes
-    it, with its leading blank), the files by name, and a memory block of
-    `paragraphs` (all conventional memory by default); standard output goes
-    to a file, and is appended to the one named appending_to too. A program
+    it, with its leading blank), the files by name, of which those named in
+    unreadable open but fail every read, as on a bad disk, and a memory
+    block of `paragraphs` (all conventional memory by default); standard
+    output goes to a file, and is appended to the one named appending_to
+    too. A program
     that touches memory past its block is at fault, and so is one that does
     what the processor (one of PROCESSORS) refuses. Gives a Run."""
     if processor not in PROCESSORS:
         raise ValueError("no processor %r" % processor)
-    dos = Dos(files or {}, output_is_device, appending_to)
+    dos = Dos(files or {}, output_is_device, appending_to, unreadable)
     end_segment = CONVENTIONAL_END if paragraphs is None else PROGRAM_SEGMENT + paragraphs
     base = PROGRAM_SEGMENT * PARAGRAPH
     block_end = end_segment * PARAGRAPH

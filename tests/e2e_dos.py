@@ -25,12 +25,14 @@ import unittest
 
 import e2e_charorder
 import e2e_wordlint
-from e2e_wordlint import OPEN_FAILED, expected_report, heading
+from e2e_wordlint import OPEN_FAILED, READ_FAILED, expected_report, heading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench"))
 import dos_machine  # noqa: E402
 
 IMAGES = None  # the folder holding WORDLINT.COM and CHARORDE.COM
+LINKED = None  # the DOS build's folder, holding their ELF files
+ELF_FILES = {"WORDLINT.COM": "wordlint.elf", "CHARORDE.COM": "charorder.elf"}
 CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dosbox.conf")
 USAGE = e2e_charorder.USAGE
 
@@ -264,6 +266,16 @@ def image(name):
         return f.read()
 
 
+def link_symbols(name):
+    """The figures that the program's link gave it, by name: where its
+    .bss ends and its stack's top (dosrt/com.ld), and the depth and the
+    margin that the build reserves its stack for (dosrt/CMakeLists.txt)."""
+    listing = subprocess.run(["nm", os.path.join(LINKED, ELF_FILES[name])], capture_output=True,
+                             text=True, check=True).stdout
+    return {fields[2]: int(fields[0], 16) for fields in map(str.split, listing.splitlines())
+            if len(fields) == 3}
+
+
 class UnderDos(DosTest):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -370,6 +382,38 @@ class InTheEmulator(DosTest):
                 self.assertTrue(all(len(w) >= writes_at_least for w in run.writes[3:-1]),
                                 [len(w) for w in run.writes])
 
+    def test_stack_takes_what_the_build_reserves(self):
+        # The deepest that each program's stack goes on its paths, where
+        # an interrupt would push: the build reserves that, and a margin
+        # for what DOS and the interrupts push. The figure is exact: a
+        # change of the code or the compiler that moves it fails here
+        # until STACK_DEPTH (dosrt/CMakeLists.txt) says it.
+        # A list that crosses the buffers of the least memory.
+        files = dict(FILES, **{"SHORT.LST": self.medium_list()[:6000]})
+        least = least_paragraphs(image("WORDLINT.COM"), b" E.LST")
+        paths = {
+            "WORDLINT.COM": [(b" SHORT.LST", {}), (b" SHORT.LST", {"paragraphs": least}),
+                             (b" SHORT.LST", {"output_is_device": True}), (b"", {}),
+                             (b" MISSING.LST", {}), (b" SHORT.LST", {"unreadable": ["SHORT.LST"]})],
+            "CHARORDE.COM": [(b" cba", {}), (b" cba", {"output_is_device": True}), (b"", {}),
+                             (b" a b", {}), (b" " + bytes(range(0x21, 0x7F)), {})],
+        }
+        for name, runs in paths.items():
+            with self.subTest(name):
+                symbols = link_symbols(name)
+                depth = max(symbols["stack_top"] - emulate(image(name), tail, files,
+                                                           watch_stack=True, **how).lowest_stack
+                            for tail, how in runs)
+                self.assertEqual(depth, symbols["stack_depth"],
+                                 "the stack takes %d bytes at most, and the build says %d"
+                                 % (depth, symbols["stack_depth"]))
+                reserve = symbols["stack_top"] - (symbols["__bss_end"] + 3) // 4 * 4
+                self.assertIn(reserve - depth - symbols["stack_margin"], range(4))
+
+    def test_a_read_that_fails(self):
+        run = emulate(image("WORDLINT.COM"), b" WORD.LST", FILES, unreadable=["WORD.LST"])
+        self.check_output(run.output, run.status, dos_text(heading(b"WORD.LST") + READ_FAILED), 4)
+
     def test_list_appended_to_itself_gets_its_report_once(self):
         name, data = SELF_LIST
         run = emulate(image("WORDLINT.COM"), b" " + name.encode(), dict([SELF_LIST]),
@@ -407,4 +451,5 @@ class InTheEmulator(DosTest):
 
 if __name__ == "__main__":
     IMAGES = os.path.abspath(sys.argv.pop(1))
+    LINKED = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)
