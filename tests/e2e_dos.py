@@ -487,6 +487,16 @@ class InTheEmulator(DosTest):
         run = emulate(image("WORDLINT.COM"), b" W.LST", {"W.LST": data}, output_is_device=True)
         self.assertEqual(run.writes[3:], [b"Bad\r\n\r\n", b"x2\r\n\r\n", b"aaaaaB\r\n\r\n"])
 
+    def test_a_386_in_virtual_8086_mode_runs_them(self):
+        # Under a memory manager, IOPL stays 3 whatever the start-up puts
+        # in FLAGS: it still tells a 386.
+        cases = [("WORDLINT.COM", b" WORD.LST", heading(b"WORD.LST") + b"Pear\n\n"),
+                 ("CHARORDE.COM", b" cba", b"abc\n")]
+        for name, tail, out in cases:
+            with self.subTest(name):
+                run = emulate(image(name), tail, FILES, processor="386-v86")
+                self.check_output(run.output, run.status, dos_text(out), 0)
+
     def test_older_processors_are_told_so(self):
         # Each program's entry, in the 8086's instructions, tells the
         # processor apart before anything else, and an older one than a
