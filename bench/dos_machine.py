@@ -262,9 +262,9 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
     unreadable open but fail every read, as on a bad disk, and a memory
     block of `paragraphs` (all conventional memory by default); standard
     output goes to a file, and is appended to the one named appending_to
-    too. A program
-    that touches memory past its block is at fault, and so is one that does
-    what the processor (one of PROCESSORS) refuses. Gives a Run."""
+    too. A program that touches memory past its block is at fault, and so
+    is one that does what the processor (one of PROCESSORS) refuses. Gives
+    a Run."""
     if processor not in PROCESSORS:
         raise ValueError("no processor %r" % processor)
     dos = Dos(files or {}, output_is_device, appending_to, unreadable)
@@ -431,6 +431,8 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
         stop("an access at an offset past FFFFh, at %Xh" % address)
         return False
 
+    # After a PUSHF, the FLAGS it stored are made the processor's (the
+    # emulator's own are a 386's in real mode).
     pushed_flags = [None]  # where the last instruction, a PUSHF, put them
 
     def each_instruction(uc, address, size, _):
@@ -453,8 +455,8 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
         if highest[0] is None or offset > highest[0]:
             highest[0] = offset
 
-    # The widest access of the 386's, 8 bytes, may begin this far before
-    # the end of what holds it.
+    # An access as wide as 8 bytes (a coprocessor's double) may begin this
+    # far before the end of what holds it.
     widest = 8
     machine.hook_add(unicorn.UC_HOOK_BLOCK, count_block)
     machine.hook_add(unicorn.UC_HOOK_INTR, serve)

@@ -411,12 +411,11 @@ class InTheEmulator(DosTest):
                                 [len(w) for w in run.writes])
 
     def test_every_memory_size(self):
-        # Each size where the buffers change, and on either side, a few
-        # between, and a whole segment, with the block's end and a
-        # segment's where the buffers reach them: an access past the
-        # block is a fault in the emulator. Wordlint's larger buffers go
-        # from where they fit, which test_buffers_take_the_memory_there_is
-        # shows in the least memory and in all there is.
+        # Wordlint where its buffers change and on either side of it, a
+        # few sizes between, a whole segment and a paragraph less;
+        # charorder at a few. Each output is checked, and an access past
+        # the block is a fault here: buffers that reach past it fail. The
+        # least memory and all there is: test_buffers_take_the_memory_there_is.
         data = self.medium_list()
         wordlint = image("WORDLINT.COM")
         least = least_paragraphs(wordlint, b" E.LST")
@@ -444,8 +443,8 @@ class InTheEmulator(DosTest):
         # an interrupt would push: the build reserves that, and a margin
         # for what DOS and the interrupts push. The figure is exact: a
         # change of the code or the compiler that moves it fails here
-        # until STACK_DEPTH (dosrt/CMakeLists.txt) says it.
-        # A list that crosses the buffers of the least memory.
+        # until STACK_DEPTH (dosrt/CMakeLists.txt) says it. SHORT.LST
+        # crosses the buffers of the least memory.
         files = dict(FILES, **{"SHORT.LST": self.medium_list()[:6000]})
         least = least_paragraphs(image("WORDLINT.COM"), b" E.LST")
         paths = {
