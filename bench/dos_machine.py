@@ -387,6 +387,14 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
                 uc.reg_write(x86.UC_X86_REG_AX, handle)
         elif function == 0x3E:
             error = dos.close(bx)
+        elif function in (0x3F, 0x40) and (dx + cx > SEGMENT_SIZE
+                                            or pointer(uc, dx) + cx > block_end):
+            # DOS would read or write the memory past the block, or past
+            # the segment, for the program.
+            stop("a %s of %d bytes at %04Xh, %s" % (
+                FUNCTION_NAMES[function], cx, dx,
+                "to an offset past FFFFh" if dx + cx > SEGMENT_SIZE else "past the block"))
+            return
         elif function == 0x3F:
             data, error = dos.read(bx, cx)
             if error is None:

@@ -13,6 +13,15 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import dos_machine  # noqa: E402
 
 EXIT = b"\xb4\x4c\xcd\x21"  # mov ah, 4Ch; int 21h: exit with AL
+READ, WRITE = 0x3F, 0x40
+
+
+def transfer(function, offset, count):
+    """A read of standard input or a write of standard output, of count
+    bytes at the offset: mov ah, FUNCTION; mov bx, HANDLE; mov cx, COUNT;
+    mov dx, OFFSET; int 21h."""
+    return (bytes([0xB4, function, 0xBB, 1 if function == WRITE else 0, 0, 0xB9])
+            + count.to_bytes(2, "little") + b"\xba" + offset.to_bytes(2, "little") + b"\xcd\x21")
 
 
 class Counting(unittest.TestCase):
@@ -111,6 +120,11 @@ class Memory(unittest.TestCase):
             ("a word across its end", b"\xa1\xff\x01", "past the block"),  # mov ax, [1FFh]
             ("a write past it", b"\xa2\x00\x02", "past the block"),      # mov [200h], al
             ("code past it", b"\xe9\xfd\x00", "code past the block"),    # jmp 200h
+            # What DOS reads or writes for the program.
+            ("a read into its last byte", transfer(READ, 0x1FF, 1), None),
+            ("a read into it and past", transfer(READ, 0x1FF, 2), "read of 2 bytes at 01FFh, past"),
+            ("a write of its last byte", transfer(WRITE, 0x1FF, 1), None),
+            ("a write of it and past", transfer(WRITE, 0x1FF, 2), "write of 2 bytes at 01FFh, past"),
             # DOS leaves SP at the segment's top, past a small block: a
             # call to DOS would push its return there.
             ("a stack past it", b"", "stack past the block"),
@@ -137,6 +151,8 @@ class Memory(unittest.TestCase):
             ("a word at FFFFh", b"\xa1\xff\xff", False),           # mov ax, [FFFFh]
             ("a double word at FFFCh", b"\x66\xa1\xfc\xff", True),   # mov eax, [FFFCh]
             ("a double word at FFFDh", b"\x66\xa1\xfd\xff", False),
+            ("a write by DOS of a byte at FFFFh", transfer(WRITE, 0xFFFF, 1), True),
+            ("a write by DOS of 2 bytes at FFFFh", transfer(WRITE, 0xFFFF, 2), False),
             # ES a segment on: its offset 0 is the first byte past DS's.
             ("another segment", b"\x8c\xc8\x05\x00\x10\x8e\xc0"  # mov ax, cs; add ax, 1000h; mov es, ax
              b"\x26\xa0\x00\x00", True),                          # mov al, es:[0]
