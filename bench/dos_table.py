@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """What WORDLINT.COM costs on each list, in an emulated x86 with a small
-DOS (dos_machine.py): the instructions it executes for each byte it reads,
-and its DOS read and write calls. Each report must be the host program's,
+DOS (dos_machine.py): the instructions it executes for each byte of the
+list (not each byte it reads, which a program that read a list twice
+would flatter), and its DOS read and write calls. Each report must be the host program's,
 in DOS text; a list is checked under a DOS name of its own, so that the
 headings agree. Prints a table, and the least memory the program starts
 in, with what it costs there on the first list.
@@ -39,8 +40,8 @@ def checked_run(image, path, expected, **how):
     return run
 
 
-def per_byte(run):
-    return run.instructions / run.bytes_read
+def per_byte(run, path):
+    return run.instructions / os.path.getsize(path)
 
 
 def calls(run):
@@ -57,7 +58,7 @@ def main():
     rows = [
         ("list size", lambda p: "%d KB" % (os.path.getsize(p) / 1000)),
         ("report", lambda p: "%d KB" % (len(runs[p].output) / 1000)),
-        ("instructions a byte read", lambda p: "%.2f" % per_byte(runs[p])),
+        ("instructions a byte", lambda p: "%.2f" % per_byte(runs[p], p)),
         ("DOS reads + writes", lambda p: "%d + %d" % (runs[p].calls.get("read", 0),
                                                       runs[p].calls.get("write", 0))),
     ]
@@ -72,10 +73,10 @@ def main():
     small = checked_run(image, first, expected[first], paragraphs=least)
     console = checked_run(image, first, expected[first], output_is_device=True)
     print("WORDLINT.COM: %d bytes. It starts in a block of %d paragraphs (%d bytes);"
-          " there it takes %.2f instructions a byte read of %s.lst and %d DOS reads + writes."
-          % (len(image), least, least * 16, per_byte(small), names[0], calls(small)))
+          " there it takes %.2f instructions a byte of %s.lst and %d DOS reads + writes."
+          % (len(image), least, least * 16, per_byte(small, first), names[0], calls(small)))
     print("To the console, where each bad piece goes out as it is found, %s.lst takes"
-          " %.2f instructions a byte and %d writes." % (names[0], per_byte(console),
+          " %.2f instructions a byte and %d writes." % (names[0], per_byte(console, first),
                                                        console.calls.get("write", 0)))
 
 

@@ -11,9 +11,10 @@
      the least memory: 2 KiB of text and the scan's padding (text_room,
      wordlint/wordlint.h), and a report block of 2 KiB and the copy's
      margin (report_block, wordlint/wordlint.cpp);
-   - the stack, stack_reserve bytes (8 KiB, dosrt/CMakeLists.txt), up to
-     stack_top. The program needs its memory up to there, memory_paragraphs,
-     which the start-up checks that DOS gave it;
+   - the stack, stack_reserve bytes (the program's deepest use and a
+     margin, dosrt/CMakeLists.txt), up to stack_top. The program needs its
+     memory up to there, memory_paragraphs, which the start-up checks that
+     DOS gave it;
    - the spare memory, from stack_top to the end of the program's block or
      of the segment, whichever comes first (spare_memory, dosrt/start.cpp):
      where it holds them, wordlint's larger buffers, 30 KiB of text and a
@@ -39,7 +40,7 @@ SECTIONS
 		__bss_end = .;
 	}
 	/* The stack: stack_reserve bytes above .bss (set by the build, which
-	   also bounds each function's frame by it), with SP at their top. The
+	   also bounds each function's frame), with SP at their top. The
 	   start-up checks that DOS gave the program the memory up to there;
 	   what its block holds beyond, up to the end of the segment, is spare
 	   memory for the program's buffers. */

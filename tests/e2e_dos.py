@@ -26,12 +26,14 @@ import unittest
 
 import e2e_charorder
 import e2e_wordlint
-from e2e_wordlint import OPEN_FAILED, expected_report, heading
+from e2e_wordlint import OPEN_FAILED, READ_FAILED, expected_report, heading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench"))
 import dos_machine  # noqa: E402
 
 IMAGES = None  # the folder holding WORDLINT.COM and CHARORDE.COM
+LINKED = None  # the DOS build's folder, holding their ELF files
+ELF_FILES = {"WORDLINT.COM": "wordlint.elf", "CHARORDE.COM": "charorder.elf"}
 CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dosbox.conf")
 USAGE = e2e_charorder.USAGE
 
@@ -68,21 +70,7 @@ DOS_CASES = [
 # opened, it gets its report once.
 SELF_LIST = ("SELF.LST", b"good\r\nBad\r\n" * 3000)
 
-# Run with less memory left (LOADFIX takes the rest) than each program
-# needs for its image, .bss and stack, and with just enough.
 NOT_ENOUGH_MEMORY = b"Not enough memory!\n"
-LOW_MEMORY_CASES = [
-    ("wordlint, too little memory", b"WORDLINT WORD.LST", NOT_ENOUGH_MEMORY, 8),
-    ("charorder, too little memory", b"CHARORDE abc", NOT_ENOUGH_MEMORY, 8),
-]
-JUST_ENOUGH_CASES = [
-    ("wordlint, just enough memory", b"WORDLINT WORD.LST", heading(b"WORD.LST") + b"Pear\n\n", 0),
-]
-# How many paragraphs LOADFIX -N takes besides its N KiB, as DOSBox's does;
-# a probe finds the memory left after it. The programs are given this many
-# paragraphs less than they need, or more.
-LOADFIX_OVERHEAD = 66
-AIM = 96
 
 # PROBE.COM: writes the size of its memory block in paragraphs, the
 # largest that DOS had free, to standard output as two bytes, low first:
@@ -95,6 +83,16 @@ PROBE = (b"\xa1\x02\x00\x8c\xcb\x29\xd8"        # mov ax, [2]; mov bx, cs; sub a
          b"\xb8\x00\x4c\xcd\x21"                # exit with 0
          b"\x00\x00")                            # 11Ch: the size
 assert len(PROBE) == 0x1C + 2
+
+# The DOS programs of the tests' own, in assembly (tests/dos): RUNIN.COM,
+# which runs a program in a block of exactly N paragraphs, and FLAGS.COM.
+DOS_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dos")
+
+# The most that wordlint reads at a time in its buffers of the least
+# memory (text_room, wordlint/wordlint.h), and the least it reads in its
+# larger ones, where it has a list that long.
+SMALL_READ_MAX = 2048
+LARGE_READ_MIN = 8192
 
 FILE_SIZE_MAX = 16 << 20
 # A DOSBox start takes under a second, and each command of its batch file
@@ -206,11 +204,16 @@ def read(drive, name):
         return f.read()
 
 
-def loadfix_kib(free, wanted):
-    """What LOADFIX takes of the free paragraphs to leave about wanted: to
-    within 32 paragraphs, and what moves the free memory from one program
-    to the next, some 20."""
-    return max(1, round((free - LOADFIX_OVERHEAD - wanted) / 64))
+def assemble(name):
+    """The .COM image of tests/dos/NAME.s, assembled with binutils."""
+    with tempfile.TemporaryDirectory() as folder:
+        code, program = os.path.join(folder, name + ".o"), os.path.join(folder, name + ".com")
+        subprocess.run(["as", "--32", "-o", code, os.path.join(DOS_SOURCES, name + ".s")],
+                       check=True)
+        subprocess.run(["ld", "-m", "elf_i386", "-Ttext", "0x100", "--oformat", "binary",
+                        "-o", program, code], check=True)
+        with open(program, "rb") as f:
+            return f.read()
 
 
 def emulate(image, tail, files, **how):
@@ -223,6 +226,26 @@ def least_paragraphs(image, tail):
     in, found in the emulator."""
     return dos_machine.least_paragraphs(image, tail, {"E.LST": b""}, dos_text(NOT_ENOUGH_MEMORY),
                                         max_instructions=MOST_INSTRUCTIONS)
+
+
+def larger_buffers_from(image):
+    """The least memory block, in paragraphs, where WORDLINT.COM takes its
+    larger buffers, found in the emulator: its first read of a list of
+    6,000 bytes asks for more than its small buffer holds."""
+    files = {"L.LST": b"word\n" * 1200}
+
+    def larger(paragraphs):
+        run = emulate(image, b" L.LST", files, paragraphs=paragraphs)
+        return run.read_counts[0] > SMALL_READ_MAX
+
+    low, high = least_paragraphs(image, b" E.LST"), 0x1000
+    while low < high:
+        middle = (low + high) // 2
+        if larger(middle):
+            high = middle
+        else:
+            low = middle + 1
+    return low
 
 
 def dos_text(text):
@@ -285,6 +308,16 @@ def image(name):
         return f.read()
 
 
+def link_symbols(name):
+    """The figures that the program's link gave it, by name: where its
+    .bss ends and its stack's top (dosrt/com.ld), and the depth and the
+    margin that the build reserves its stack for (dosrt/CMakeLists.txt)."""
+    listing = subprocess.run(["nm", os.path.join(LINKED, ELF_FILES[name])], capture_output=True,
+                             text=True, check=True).stdout
+    return {fields[2]: int(fields[0], 16) for fields in map(str.split, listing.splitlines())
+            if len(fields) == 3}
+
+
 class UnderDos(DosTest):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory()
@@ -316,29 +349,36 @@ class UnderDos(DosTest):
             report = heading(name.encode()) + expected_report(data)
             self.check_bytes(read(self.drive, name), data + dos_text(report))
 
-    def test_memory_left(self):
-        # The memory free, measured here: each DOS, each configuration of
-        # one, leaves another amount.
-        self.write({"WORD.LST": FILES["WORD.LST"], "PROBE.COM": PROBE})
-        ((probed, _),) = run_under_dos(self.drive, [b"PROBE"])
-        free = int.from_bytes(probed, "little")
-        steps, expected = [], []
-        for cases, least in ((LOW_MEMORY_CASES, -AIM), (JUST_ENOUGH_CASES, AIM)):
-            for what, line, out, status in cases:
-                program = line.split()[0] + b".COM"
-                wanted = least_paragraphs(image(program.decode()), b" E.LST") + least
-                steps += ["LOADFIX -%d >NUL" % loadfix_kib(free, wanted), b"PROBE", line,
-                          "LOADFIX -F >NUL"]
-                expected.append((what, line, out, status, wanted - least, least > 0))
-        results = run_under_dos(self.drive, steps)
-        for n, (what, line, out, status, needed, enough) in enumerate(expected):
-            with self.subTest(what, command=line):
-                (left, _), (output, got_status) = results[2 * n], results[2 * n + 1]
-                # The probe knows the memory that the program got.
-                self.assertEqual(int.from_bytes(left, "little") >= needed, enough,
-                                 "%d paragraphs left, %d needed" % (
-                                     int.from_bytes(left, "little"), needed))
-                self.check_output(output, got_status, dos_text(out), status)
+    def test_memory_sizes(self):
+        # Each program given the least memory it needs, as the emulator
+        # finds it, and a paragraph less; and wordlint at the sizes where
+        # its buffers change, and a whole segment, on a list that crosses
+        # them many times. RUNIN.COM gives a program a block of exactly N
+        # paragraphs, as PROBE.COM shows.
+        data = InTheEmulator.medium_list()
+        self.write({"WORD.LST": FILES["WORD.LST"], "MEDIUM.LST": data, "PROBE.COM": PROBE,
+                    "RUNIN.COM": assemble("run_in")})
+        wordlint = least_paragraphs(image("WORDLINT.COM"), b" E.LST")
+        charorder = least_paragraphs(image("CHARORDE.COM"), b" cba")
+        larger = larger_buffers_from(image("WORDLINT.COM"))
+        not_enough = dos_text(NOT_ENOUGH_MEMORY), 8
+        medium = dos_text(heading(b"MEDIUM.LST") + expected_report(data)), 0
+        cases = [  # paragraphs, command line, output as DOS writes it, status
+            (wordlint - 1, b"PROBE.COM", (wordlint - 1).to_bytes(2, "little"), 0),
+            (wordlint - 1, b"WORDLINT.COM WORD.LST", *not_enough),
+            (wordlint, b"WORDLINT.COM WORD.LST", dos_text(heading(b"WORD.LST") + b"Pear\n\n"), 0),
+            (wordlint, b"WORDLINT.COM MEDIUM.LST", *medium),
+            (larger - 1, b"WORDLINT.COM MEDIUM.LST", *medium),
+            (larger, b"WORDLINT.COM MEDIUM.LST", *medium),
+            (0x1000, b"WORDLINT.COM MEDIUM.LST", *medium),
+            (charorder - 1, b"CHARORDE.COM cba", *not_enough),
+            (charorder, b"CHARORDE.COM cba", b"abc\r\n", 0),
+        ]
+        results = run_under_dos(self.drive, [b"RUNIN %d " % paragraphs + line
+                                             for paragraphs, line, _, _ in cases])
+        for (paragraphs, line, out, status), (output, got_status) in zip(cases, results):
+            with self.subTest(command=line, paragraphs=paragraphs):
+                self.check_output(output, got_status, out, status)
 
 
 class InTheEmulator(DosTest):
@@ -378,7 +418,7 @@ class InTheEmulator(DosTest):
                 self.assertEqual(least_paragraphs(image(name), tail), readme_figure(pattern))
         data = self.medium_list()
         large = readme_figure(r"a block of ([\d,]+) paragraphs or more")
-        for paragraphs, largest_read in [(large - 1, 2048), (large, 28 * 1024)]:
+        for paragraphs, largest_read in [(large - 1, 2048), (large, 30 * 1024)]:
             with self.subTest(paragraphs=paragraphs):
                 run = emulate(image("WORDLINT.COM"), b" MEDIUM.LST", {"MEDIUM.LST": data},
                               paragraphs=paragraphs)
@@ -395,12 +435,73 @@ class InTheEmulator(DosTest):
             with self.subTest(what):
                 run = emulate(program, b" MEDIUM.LST", {"MEDIUM.LST": data}, paragraphs=paragraphs)
                 self.check_output(run.output, run.status, report, 0)
+                # Each read fills the buffer but the last, where the file ends.
                 self.assertTrue(all(reads_at_least <= count <= reads_at_most
-                                    for count in run.read_counts), run.read_counts)
+                                    for count in run.read_counts[:-1]), run.read_counts)
                 # The report goes out in blocks but for its last.
                 report_writes = writes_after(run.writes, len(dos_text(heading(b"MEDIUM.LST"))))
                 self.assertTrue(all(len(w) >= writes_at_least for w in report_writes[:-1]),
                                 [len(w) for w in run.writes])
+
+    def test_every_memory_size(self):
+        # Wordlint where its buffers change and on either side of it, a
+        # few sizes between, a whole segment and a paragraph less;
+        # charorder at a few. Each output is checked, and an access past
+        # the block is a fault here: buffers that reach past it fail. The
+        # least memory and all there is: test_buffers_take_the_memory_there_is.
+        data = self.medium_list()
+        wordlint = image("WORDLINT.COM")
+        least = least_paragraphs(wordlint, b" E.LST")
+        larger = larger_buffers_from(wordlint)
+        report = dos_text(heading(b"MEDIUM.LST") + expected_report(data))
+        for paragraphs in sorted({least + 1, (least + larger) // 2, larger - 2, larger - 1, larger,
+                                  larger + 1, (larger + 0x1000) // 2, 0xFFF, 0x1000}):
+            with self.subTest("WORDLINT.COM", paragraphs=paragraphs):
+                run = emulate(wordlint, b" MEDIUM.LST", {"MEDIUM.LST": data}, paragraphs=paragraphs)
+                self.check_output(run.output, run.status, report, 0)
+                if paragraphs < larger:
+                    self.assertLessEqual(max(run.read_counts), SMALL_READ_MAX)
+                else:
+                    self.assertGreaterEqual(max(run.read_counts), LARGE_READ_MIN)
+        charorder = image("CHARORDE.COM")
+        least = least_paragraphs(charorder, b" cba")
+        argument = bytes(c for c in range(0x7E, 0x20, -1) if c not in b"\"\\")
+        for paragraphs in (least + 1, (least + 0x1000) // 2, 0xFFF, 0x1000, None):
+            with self.subTest("CHARORDE.COM", paragraphs=paragraphs):
+                run = emulate(charorder, b" " + argument, {}, paragraphs=paragraphs)
+                self.check_output(run.output, run.status, bytes(sorted(argument)) + b"\r\n", 0)
+
+    def test_stack_takes_what_the_build_reserves(self):
+        # The deepest that each program's stack goes on its paths, where
+        # an interrupt would push: the build reserves that, and a margin
+        # for what DOS and the interrupts push. The figure is exact: a
+        # change of the code or the compiler that moves it fails here
+        # until STACK_DEPTH (dosrt/CMakeLists.txt) says it. SHORT.LST
+        # crosses the buffers of the least memory.
+        files = dict(FILES, **{"SHORT.LST": self.medium_list()[:6000]})
+        least = least_paragraphs(image("WORDLINT.COM"), b" E.LST")
+        paths = {
+            "WORDLINT.COM": [(b" SHORT.LST", {}), (b" SHORT.LST", {"paragraphs": least}),
+                             (b" SHORT.LST", {"output_is_device": True}), (b"", {}),
+                             (b" MISSING.LST", {}), (b" SHORT.LST", {"unreadable": ["SHORT.LST"]})],
+            "CHARORDE.COM": [(b" cba", {}), (b" cba", {"output_is_device": True}), (b"", {}),
+                             (b" a b", {}), (b" " + bytes(range(0x21, 0x7F)), {})],
+        }
+        for name, runs in paths.items():
+            with self.subTest(name):
+                symbols = link_symbols(name)
+                depth = max(symbols["stack_top"] - emulate(image(name), tail, files,
+                                                           watch_stack=True, **how).lowest_stack
+                            for tail, how in runs)
+                self.assertEqual(depth, symbols["stack_depth"],
+                                 "the stack takes %d bytes at most, and the build says %d"
+                                 % (depth, symbols["stack_depth"]))
+                reserve = symbols["stack_top"] - (symbols["__bss_end"] + 3) // 4 * 4
+                self.assertIn(reserve - depth - symbols["stack_margin"], range(4))
+
+    def test_a_read_that_fails(self):
+        run = emulate(image("WORDLINT.COM"), b" WORD.LST", FILES, unreadable=["WORD.LST"])
+        self.check_output(run.output, run.status, dos_text(heading(b"WORD.LST") + READ_FAILED), 4)
 
     def test_list_appended_to_itself_gets_its_report_once(self):
         name, data = SELF_LIST
@@ -418,6 +519,16 @@ class InTheEmulator(DosTest):
         run = emulate(image("WORDLINT.COM"), b" W.LST", {"W.LST": data}, output_is_device=True)
         self.assertEqual(writes_after(run.writes, len(dos_text(heading(b"W.LST")))),
                          [b"Bad\r\n\r\n", b"x2\r\n\r\n", b"aaaaaB\r\n\r\n"])
+
+    def test_a_386_in_virtual_8086_mode_runs_them(self):
+        # Under a memory manager, IOPL stays 3 whatever the start-up puts
+        # in FLAGS: it still tells a 386.
+        cases = [("WORDLINT.COM", b" WORD.LST", heading(b"WORD.LST") + b"Pear\n\n"),
+                 ("CHARORDE.COM", b" cba", b"abc\n")]
+        for name, tail, out in cases:
+            with self.subTest(name):
+                run = emulate(image(name), tail, FILES, processor="386-v86")
+                self.check_output(run.output, run.status, dos_text(out), 0)
 
     def test_older_processors_are_told_so(self):
         # Each program's entry, in the 8086's instructions, tells the
@@ -440,4 +551,5 @@ class InTheEmulator(DosTest):
 
 if __name__ == "__main__":
     IMAGES = os.path.abspath(sys.argv.pop(1))
+    LINKED = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

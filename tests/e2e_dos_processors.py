@@ -1,12 +1,21 @@
 #!/usr/bin/python3
 """The DOS programs on processors older than a 386, which their code can't
-run on: they must say so and end with status 6, before anything else. A
-386 runs them. DOSBox-X, built to WebAssembly (the npm package emulators,
-which dosbox_x/run_dos.js drives under node), emulates each processor;
-npm installs it in WORK, the version that package-lock.json pins. Where
-npm can't fetch it (a machine without the npm registry), the test is
-skipped, with the reason; the DOS benchmark's emulator models the same
-processors in e2e_dos.py, on every machine.
+run on: they must say so and end with status 6, before anything else but
+their memory check. A 386 runs them, in real mode and in virtual-8086 mode
+under a memory manager (DOSBox-X's EMM386, with VCPI, which puts DOS in
+V86 mode), where the monitor, not the program, decides what POPF may
+change in FLAGS. On each, the memory check is exact to the paragraph: a
+program given the least memory it needs, as the emulator finds it, runs,
+and given a paragraph less says so and ends with status 8. And the
+benchmark's emulator (bench/dos_machine.py) models each processor's FLAGS
+as DOSBox-X shows them.
+
+DOSBox-X, built to WebAssembly (the npm package emulators, which
+dosbox_x/run_dos.js drives under node), emulates each processor; npm
+installs it in WORK, the version that package-lock.json pins. Where npm
+can't fetch it (a machine without the npm registry), the test is skipped,
+with the reason; the emulator models the same processors in e2e_dos.py, on
+every machine.
 
 usage: e2e_dos_processors.py IMAGE_DIR WORK
 """
@@ -18,6 +27,7 @@ import sys
 import tempfile
 import unittest
 
+import e2e_dos
 import e2e_wordlint
 
 IMAGES = WORK = None  # from the command line
@@ -25,12 +35,25 @@ SKIPPED = 77  # the exit status that tells CTest the test did not run
 RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dosbox_x")
 
 PROCESSOR_TOO_OLD = b"This program needs a 386 or later!\r\n", 6
+NOT_ENOUGH_MEMORY = e2e_dos.dos_text(e2e_dos.NOT_ENOUGH_MEMORY), 8
 WORD_LIST = b"good\r\nBad\r\n"
-COMMANDS = [(">W.TXT WORDLINT W.LST", "W.TXT"), (">C.TXT CHARORDE cba", "C.TXT")]
-ON_A_386 = [
-    ((e2e_wordlint.heading(b"W.LST") + b"Bad\n\n").replace(b"\n", b"\r\n"), 0),
-    (b"abc\r\n", 0),
-]
+ON_A_386 = {
+    "WORDLINT": ((e2e_wordlint.heading(b"W.LST") + b"Bad\n\n").replace(b"\n", b"\r\n"), 0),
+    "CHARORDE": (b"abc\r\n", 0),
+}
+ARGUMENTS = {"WORDLINT": b"W.LST", "CHARORDE": b"cba"}
+
+# DOSBox-X's memory manager, in virtual-8086 mode.
+EMM386 = "[dos]\nems=emm386\nemm386 startup active=true\nvcpi=true\n"
+# Each processor: DOSBox-X's cputype, its further configuration, and the
+# emulator's model of it.
+PROCESSORS = {
+    "8086": ("8086", "", "8086"),
+    "80186": ("80186", "", "80186"),
+    "286": ("286", "", "286"),
+    "386": ("386", "", "386"),
+    "386 under EMM386": ("386", EMM386, "386-v86"),
+}
 
 
 def install_runner():
@@ -47,23 +70,32 @@ def install_runner():
         sys.exit(SKIPPED)
 
 
-def run_as(processor):
-    """Runs the commands in one start of an emulated processor; gives each
+def run_as(processor, commands, programs):
+    """Runs the commands, each with its output redirected to the file
+    named with it, in one start of DOSBox-X as the processor; gives each
     one's output and exit status."""
+    cputype, configuration, _ = PROCESSORS[processor]
     with tempfile.TemporaryDirectory() as drive:
         for name in ("WORDLINT.COM", "CHARORDE.COM"):
             shutil.copy(os.path.join(IMAGES, name), drive)
-        with open(os.path.join(drive, "W.LST"), "wb") as f:
-            f.write(WORD_LIST)
+        for name, data in dict(programs, **{"W.LST": WORD_LIST}).items():
+            with open(os.path.join(drive, name), "wb") as f:
+                f.write(data)
+        options = ["--cpu", cputype]
+        if configuration:
+            with open(os.path.join(drive, "EXTRA.CNF"), "w") as f:
+                f.write(configuration)
+            options += ["--conf", os.path.join(drive, "EXTRA.CNF")]
         # A start takes 2 s; a program that hangs is given up on soon.
-        run = subprocess.run(["node", os.path.join(WORK, "run_dos.js"), "--cpu", processor,
+        run = subprocess.run(["node", os.path.join(WORK, "run_dos.js"), *options,
                               "--timeout", "20", "--tries", "2", drive]
-                             + [line for line, _ in COMMANDS], capture_output=True, timeout=300)
+                             + [">%s %s" % (name, line) for line, name in commands],
+                             capture_output=True, timeout=300)
         if run.returncode != 0:
             raise RuntimeError("run_dos.js as %s: %s" % (processor, run.stderr.decode()))
         statuses = [int(line.split(b"\t")[0]) for line in run.stdout.splitlines()]
         outputs = []
-        for (_, name), status in zip(COMMANDS, statuses):
+        for (_, name), status in zip(commands, statuses):
             with open(os.path.join(drive, name), "rb") as f:
                 outputs.append((f.read(), status))
         return outputs
@@ -71,18 +103,41 @@ def run_as(processor):
 
 class Processors(unittest.TestCase):
     def test_each_processor(self):
-        expected = {"8086": [PROCESSOR_TOO_OLD] * 2, "80186": [PROCESSOR_TOO_OLD] * 2,
-                    "286": [PROCESSOR_TOO_OLD] * 2, "386": ON_A_386}
-        with concurrent.futures.ThreadPoolExecutor(len(expected)) as pool:
-            results = dict(zip(expected, pool.map(run_as, expected)))
-        for processor, outputs in expected.items():
-            for (line, _), result, wanted in zip(COMMANDS, results[processor], outputs):
+        programs = {"RUNIN.COM": e2e_dos.assemble("run_in"), "FLAGS.COM": e2e_dos.assemble("flags")}
+        least = {name: e2e_dos.least_paragraphs(e2e_dos.image(name + ".COM"), b" " + argument)
+                 for name, argument in ARGUMENTS.items()}
+        sizes = [(name, paragraphs) for name in ARGUMENTS
+                 for paragraphs in (least[name] - 1, least[name])]
+        # Each command line, and the file its output goes to.
+        commands = ([("%s %s" % (name, argument.decode()), name[0] + ".TXT")
+                     for name, argument in ARGUMENTS.items()]
+                    + [("RUNIN %d %s.COM %s" % (paragraphs, name, ARGUMENTS[name].decode()),
+                        "%s%d.TXT" % (name[0], paragraphs)) for name, paragraphs in sizes]
+                    + [("FLAGS", "F.TXT")])
+
+        def wanted(model):
+            """What each command gives on the processor of the emulator's
+            model."""
+            def started(name):
+                return ON_A_386[name] if model.startswith("386") else PROCESSOR_TOO_OLD
+            flags = e2e_dos.dos_machine.run(programs["FLAGS.COM"], processor=model).output
+            return ([started(name) for name in ARGUMENTS]
+                    + [NOT_ENOUGH_MEMORY if paragraphs < least[name] else started(name)
+                       for name, paragraphs in sizes]
+                    + [(flags, 0)])
+
+        with concurrent.futures.ThreadPoolExecutor(len(PROCESSORS)) as pool:
+            results = dict(zip(PROCESSORS, pool.map(
+                lambda processor: run_as(processor, commands, programs), PROCESSORS)))
+        for processor, (_, _, model) in PROCESSORS.items():
+            for (line, _), result, expected in zip(commands, results[processor], wanted(model)):
                 with self.subTest(processor, command=line):
-                    self.assertEqual(result, wanted)
+                    self.assertEqual(result, expected)
 
 
 if __name__ == "__main__":
     IMAGES, WORK = (os.path.abspath(arg) for arg in sys.argv[1:3])
     del sys.argv[1:3]
+    e2e_dos.IMAGES = IMAGES
     install_runner()
     unittest.main(verbosity=2)

@@ -27,7 +27,7 @@ command -v node >/dev/null || node+=(nodejs)
 command -v npm >/dev/null || node+=(npm)
 scripts/install_missing.sh cmake make g++ libgtest-dev python3 python3-unicorn python3-capstone \
 	dosbox "${node[@]}" valgrind clang libclang-rt-14-dev dpkg-dev file lintian git groff-base \
-	mandoc g++-mingw-w64-x86-64 wine wine64
+	mandoc g++-mingw-w64-x86-64 wine wine64 wamerican
 
 # Runs the tests of a build folder, then tells why any test was skipped:
 # CTest itself says only that it was.
