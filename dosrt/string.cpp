@@ -1,5 +1,6 @@
 // The string and memory functions, on the 8086's string instructions,
-// which take a byte a step with no loop around them. DS and ES both hold
+// which take a byte a step with no loop around them (memcpy is in
+// <string.h>). DS and ES both hold
 // the program's one segment, and the direction flag is clear, as the
 // compiler's code expects. The compiler may call the mem functions on its
 // own, after link-time optimization has looked for calls, so they are kept
@@ -36,13 +37,6 @@ void *memchr(const void *data, int c, size_t length)
 	    : "+S"(x), "+D"(y), "+c"(length)
 	    : "m"(*(const unsigned char(*)[])a), "m"(*(const unsigned char(*)[])b));
 	return x[-1] < y[-1] ? -1 : x[-1] > y[-1];
-}
-
-[[gnu::used]] void *memcpy(void *to, const void *from, size_t length)
-{
-	void *out = to;
-	asm volatile("rep movsb" : "+D"(out), "+S"(from), "+c"(length) : : "memory");
-	return to;
 }
 
 // Copies from the last byte down where the copy lies above the original

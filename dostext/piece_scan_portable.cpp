@@ -32,6 +32,29 @@ template <unsigned char stops>
 	}
 }
 
+// skip_bytes, but after its first turn no further than `bound`: gives the
+// first byte whose class has one of the bits of stops, or a place at or
+// past bound. The end of a bad piece is sought so, as a long line is cut
+// at the limit long before its line feed: a search to the line feed would
+// read the rest of the line once for each piece of it.
+template <unsigned char stops>
+[[gnu::always_inline]] inline char *skip_bytes_before(const unsigned char *classes, char *p,
+                                                      const char *bound)
+{
+	do {
+		if (classes[static_cast<unsigned char>(p[0])] & stops)
+			return p;
+		if (classes[static_cast<unsigned char>(p[1])] & stops)
+			return p + 1;
+		if (classes[static_cast<unsigned char>(p[2])] & stops)
+			return p + 2;
+		if (classes[static_cast<unsigned char>(p[3])] & stops)
+			return p + 3;
+		p += 4;
+	} while (p < bound);
+	return p;
+}
+
 // Drops the lone carriage return at p from the piece that begins at begin
 // by moving the piece's bytes before it one up, over it: the piece then
 // begins a byte later. One that ends a line, before its line feed, costs
@@ -39,6 +62,15 @@ template <unsigned char stops>
 [[gnu::noinline]] void drop_return(char *begin, char *p)
 {
 	memmove(begin + 1, begin, p - begin);
+}
+
+// A copy of length bytes in whole words of four, which may copy past its
+// end: the run's padding is readable past the text, and the copy's
+// margin writable past the room (copy_margin). DOS copies a word in the
+// time of a byte.
+constexpr size_t in_whole_words(size_t length)
+{
+	return (length + 3) & ~size_t{3};
 }
 
 // Where the portable path puts the bad pieces it finds: it hands them out
@@ -107,7 +139,7 @@ template <taking how>
 		char *end;
 		size_t own_line_end = 1;
 		for (;;) {
-			p = skip_bytes<piece_enders>(classes, p + 1);  // where may it end?
+			p = skip_bytes_before<piece_enders>(classes, p + 1, stop);  // where may it end?
 			if (p >= stop) {
 				end = p = stop;
 				own_line_end = 0;
@@ -144,7 +176,8 @@ template <taking how>
 		// DOS text both line ends are written in one store, and only the
 		// first kept where the piece has none.
 		size_t length = end - begin - own_line_end;
-		char *line_end = static_cast<char *>(memcpy(walk.out, begin, length)) + length;
+		memcpy(walk.out, begin, in_whole_words(length));
+		char *line_end = walk.out + length;
 		if (how == taking::unix_text) {
 			line_end[0] = line_end[1] = line_feed;
 			walk.out = line_end + 1 + own_line_end;

@@ -5,5 +5,6 @@
 
 #define exit dosrt_exit
 #define qsort dosrt_qsort
+#define memcpy dosrt_memcpy
 
 #endif
