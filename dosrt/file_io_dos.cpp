@@ -117,7 +117,9 @@ void write_error(const char *text, size_t length)
 	write_all(standard_error, text, length);
 }
 
-bool output_is_device()
+// DOS's own streams write each write at once to the console and any
+// other character device, and blocks to a file.
+bool platform_output_is_interactive()
 {
 	return handle_is_device(standard_output);
 }

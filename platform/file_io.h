@@ -3,7 +3,8 @@
 // host implements them on POSIX, the DOS runtime on int 21h, the Windows
 // build on the C runtime's descriptors; standard_output.cpp, on the calls
 // that each of them gives it (platform_output.h), keeps standard output's
-// failures for all three.
+// failures for all three, and buffered_output.cpp standard output's
+// buffer, for a program that gives it one (buffered_output.h).
 #ifndef FILE_IO_H
 #define FILE_IO_H
 
@@ -60,10 +61,6 @@ inline bool finish_output()
 // up to the end of its segment; none elsewhere. Gives its size, and in
 // *start where it begins.
 size_t spare_memory(char **start);
-
-// Whether standard output is a terminal or another character device, where
-// somebody may be waiting for each line.
-bool output_is_device();
 
 // Whether the named file is standard output itself: a word file that is
 // also the output grows, or is overwritten, as it is read. DOS can't tell,

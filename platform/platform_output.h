@@ -1,6 +1,6 @@
 // What each platform's services give standard_output.cpp, which keeps
-// standard output's failures the same way on all of them: the platform's
-// own calls, which the programs don't make themselves.
+// standard output's buffer and failures the same way on all of them: the
+// platform's own calls, which the programs don't make themselves.
 #ifndef PLATFORM_OUTPUT_H
 #define PLATFORM_OUTPUT_H
 
@@ -13,5 +13,9 @@ bool platform_write_output(const char *text, size_t length);
 
 // Closes standard output. Gives false when the close fails.
 bool platform_close_output();
+
+// Whether the platform's own streams write each write to standard output
+// at once, where somebody may be waiting for each line.
+bool platform_output_is_interactive();
 
 #endif

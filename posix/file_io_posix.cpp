@@ -77,10 +77,10 @@ bool platform_close_output()
 	return close(STDOUT_FILENO) == 0;
 }
 
-bool output_is_device()
+// stdio's rule: a terminal gets each line at once, all else blocks.
+bool platform_output_is_interactive()
 {
-	struct stat output;
-	return fstat(STDOUT_FILENO, &output) == 0 && S_ISCHR(output.st_mode);
+	return isatty(STDOUT_FILENO);
 }
 
 // A regular file grows under its reader, and a block device is overwritten

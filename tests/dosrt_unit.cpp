@@ -13,6 +13,7 @@
 #include "command_line.h"
 #include "dos.h"
 #include "file_io.h"
+#include "platform_output.h"
 
 namespace {
 
@@ -199,7 +200,8 @@ TEST(FileServices, WritesToStandardOutput)
 	EXPECT_FALSE(close_output());
 }
 
-TEST(FileServices, StandardOutputIsADevice)
+// DOS writes each write at once to a character device.
+TEST(FileServices, StandardOutputIsInteractiveOnADevice)
 {
 	const struct {
 		const char *what;
@@ -208,7 +210,7 @@ TEST(FileServices, StandardOutputIsADevice)
 	} cases[] = {{"console", console, true}, {"file", file, false}, {"unknown", unknown, true}};
 	for (const auto &c : cases) {
 		dos = c.answers;
-		EXPECT_EQ(output_is_device(), c.device) << c.what;
+		EXPECT_EQ(platform_output_is_interactive(), c.device) << c.what;
 		EXPECT_EQ(dos.calls.back().bx, uintptr_t{1}) << c.what;
 	}
 	EXPECT_FALSE(file_is_output("WORD.LST"));

@@ -507,12 +507,10 @@ class InTheEmulator(DosTest):
         name, data = SELF_LIST
         run = emulate(image("WORDLINT.COM"), b" " + name.encode(), dict([SELF_LIST]),
                       appending_to=name)
-        # Here a write is in the file at once, so the heading, written
-        # before the file is opened, is read too; DOSBox, which writes
-        # later, reads the list alone.
-        head = dos_text(heading(name.encode()))
-        report = dos_text(expected_report(data + head))
-        self.check_output(run.files[name], run.status, data + head + report, 0)
+        # Here a write is in the file at once; the heading goes out with
+        # the report, after the list is opened, so it is not read either.
+        report = dos_text(heading(name.encode()) + expected_report(data))
+        self.check_output(run.files[name], run.status, data + report, 0)
 
     def test_console_gets_each_bad_piece_at_once(self):
         data = b"good\nBad\nfine\nx2\n" + b"a" * 64 + b"B\n"

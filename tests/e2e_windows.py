@@ -285,20 +285,20 @@ class FileServices(e2e_wordlint.WordlintTest):
             with self.subTest(name):
                 self.assertEqual(self.probe(name, stdout=subprocess.DEVNULL)[1:], (b"", 3))
 
-    def test_output_is_device(self):
+    def test_output_is_interactive_on_the_console_alone(self):
         self.write("list.lst", b"")
         console, terminal = pty.openpty()
         with open(os.path.join(self.dir, "out.txt"), "wb") as file:
             outputs = [("a file", file, False), ("a pipe", subprocess.PIPE, False),
-                       ("/dev/null", subprocess.DEVNULL, True), ("a terminal", terminal, True)]
-            for what, stdout, device in outputs:
+                       ("/dev/null", subprocess.DEVNULL, False), ("a terminal", terminal, True)]
+            for what, stdout, interactive in outputs:
                 with self.subTest(what):
                     answers, _, _ = self.probe(b"list.lst", stdout=stdout)
-                    self.assertEqual(answers, b"device %d, output 0" % device)
+                    self.assertEqual(answers, b"interactive %d, output 0" % interactive)
         os.close(terminal)
         os.close(console)
         answers, _, _ = self.probe(b"list.lst >NUL", in_cmd=True)
-        self.assertEqual(answers, b"device 1, output 0")
+        self.assertEqual(answers, b"interactive 0, output 0")
 
     def test_file_is_output(self):
         # cmd opens the file that it redirects the output to, as a Windows
@@ -311,9 +311,9 @@ class FileServices(e2e_wordlint.WordlintTest):
         for name, output in names:
             with self.subTest(name):
                 answers, _, _ = self.probe(name + b" >>list.lst", in_cmd=True)
-                self.assertEqual(answers, b"device 0, output %d" % output)
+                self.assertEqual(answers, b"interactive 0, output %d" % output)
         answers, _, _ = self.probe(b"list.lst", stdout=subprocess.PIPE)
-        self.assertEqual(answers, b"device 0, output 0")
+        self.assertEqual(answers, b"interactive 0, output 0")
 
 
 class WordFileAsItsOwnOutput(e2e_wordlint.WordlintTest):

@@ -199,9 +199,9 @@ class SmallStack(WordlintTest):
 
 
 class WhereTheOutputGoes(WordlintTest):
-    """A person at a terminal sees each bad line as it is found; a pipe or
-    a file gets the report in large blocks; the word file itself gets
-    nothing."""
+    """A person at a terminal sees each bad line as it is found; a pipe, a
+    file or /dev/null gets the report, its heading with it, in large
+    blocks; the word file itself gets nothing."""
 
     FIRST, REST = b"good\nAbc\n", b"Def\n"
 
@@ -251,12 +251,43 @@ class WhereTheOutputGoes(WordlintTest):
 
     def test_pipe_gets_the_report_at_the_end(self):
         wordlint = self.start(subprocess.PIPE)
-        # The heading goes out at once, the bad lines only as a block.
+        # The heading and the bad lines go out together, as a block.
         out = self.read_until(wordlint.stdout.fileno(), 1000, 1)
         self.finish(wordlint)
-        self.assertEqual(out + wordlint.stdout.read(),
-                         heading(b"/dev/stdin") + b"Abc\n\nDef\n\n")
-        self.assertEqual(out, heading(b"/dev/stdin"))
+        self.assertEqual(out, b"")
+        self.assertEqual(wordlint.stdout.read(), heading(b"/dev/stdin") + b"Abc\n\nDef\n\n")
+
+    def writes(self, args, stdout):
+        """The sizes of the writes in which wordlint's output went out."""
+        log = os.path.join(self.dir, "writes.log")
+        self.run_wordlint(*args, stdout=stdout, env=host_runs.environment(writes_log=log))
+        with open(log) as f:
+            sizes = [int(line) for line in f]
+        os.unlink(log)
+        return sizes
+
+    def test_one_write_but_to_a_terminal(self):
+        # A short report goes out in one write, heading and all, or with
+        # the message after a failed open; to a terminal the heading goes
+        # out first, and each bad line after it.
+        # The bad lines lie in blocks of the scan of their own.
+        self.write("word.lst", b"good\nBad\n" + b"a" * 70 + b"\nx2\n")
+        report = heading(b"word.lst") + b"Bad\n\nx2\n\n"
+        missing = heading(b"missing.lst") + OPEN_FAILED
+        with open(os.path.join(self.dir, "out.txt"), "wb") as file, \
+                open(os.devnull, "wb") as null:
+            for what, stdout in [("a file", file), ("a pipe", subprocess.PIPE), ("/dev/null", null)]:
+                with self.subTest(what):
+                    self.assertEqual(self.writes(["word.lst"], stdout), [len(report)])
+                    self.assertEqual(self.writes(["missing.lst"], stdout), [len(missing)])
+        console, terminal = pty.openpty()
+        try:
+            sizes = self.writes(["word.lst"], terminal)
+        finally:
+            os.close(terminal)
+            os.close(console)
+        self.assertEqual(sizes[-2:], [len(b"Bad\n\n"), len(b"x2\n\n")])
+        self.assertEqual(sum(sizes), len(report))
 
     def test_word_file_as_its_own_output(self):
         # Reading its own report again and again, wordlint would fill the

@@ -14,13 +14,14 @@ WRAPPER = shlex.split(os.environ.get("TEST_WRAPPER", ""))
 LIBRARY = None  # the built output_faults.cpp, from the test's command line
 
 
-def environment(fault="", file_fault=""):
+def environment(fault="", file_fault="", writes_log=""):
     """The environment that preloads the library with the faults of the
-    output and of the files read. A program built with AddressSanitizer
-    would refuse a library loaded before its runtime."""
+    output and of the files read, and where it logs the size of each write
+    to standard output. A program built with AddressSanitizer would refuse
+    a library loaded before its runtime."""
     asan_options = os.environ.get("ASAN_OPTIONS", "")
     return dict(os.environ, LD_PRELOAD=LIBRARY, OUTPUT_FAULT=fault, FILE_FAULT=file_fault,
-                ASAN_OPTIONS=asan_options + ":verify_asan_link_order=0")
+                OUTPUT_WRITES=writes_log, ASAN_OPTIONS=asan_options + ":verify_asan_link_order=0")
 
 
 def read_interrupted(process, chunk=8192, pause=0.002):

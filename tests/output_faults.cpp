@@ -8,12 +8,16 @@
 //              holds up.
 // FILE_FAULT=close makes the close of any other descriptor than 0, 1 and 2,
 // a file the program opened, close it but fail with EIO, as a file system
-// may when the file is closed.
+// may when the file is closed. OUTPUT_WRITES=FILE appends the size of each
+// write to standard output to FILE, a line each, so that a test sees how
+// the output went out.
 // Only the program's own calls are caught: the C library's stdio makes its
 // calls inside the library.
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -51,6 +55,15 @@ extern "C" ssize_t write(int handle, const void *data, size_t size)
 	static auto next = next_call<ssize_t (*)(int, const void *, size_t)>("write");
 	if (handle == STDOUT_FILENO && size > 0 && fault_is("OUTPUT_FAULT", "nothing"))
 		return 0;
+	const char *log = getenv("OUTPUT_WRITES");
+	if (handle == STDOUT_FILENO && log != nullptr && *log != '\0') {
+		int file = open(log, O_WRONLY | O_CREAT | O_APPEND, 0600);
+		char line[32];
+		int length = snprintf(line, sizeof line, "%zu\n", size);
+		if (file < 0 || next(file, line, length) != length)
+			abort();  // the test would read a wrong count
+		next_call<int (*)(int)>("close")(file);
+	}
 	return next(handle, data, size);
 }
 

@@ -77,10 +77,12 @@ bool platform_close_output()
 	return _close(_fileno(stdout)) == 0;
 }
 
-// The console, NUL and the serial ports are character devices.
-bool output_is_device()
+// The console gets each line at once; NUL, a serial port, a file or a
+// pipe get blocks. Only the console has a console mode.
+bool platform_output_is_interactive()
 {
-	return GetFileType(output_handle()) == FILE_TYPE_CHAR;
+	DWORD mode;
+	return GetConsoleMode(output_handle(), &mode) != 0;
 }
 
 // Only a file on disk can grow under its reader. Windows gives no inode

@@ -5,6 +5,7 @@
 #include <assert.h>
 #include <string.h>
 
+#include "buffered_output.h"
 #include "file_io.h"
 #include "piece_scan.h"
 #include "text_reader.h"
@@ -15,7 +16,7 @@ constexpr const char *default_word_file = "word.lst";
 
 constexpr int status_ok = 0;
 constexpr int status_cannot_write = 1;
-constexpr int status_cannot_open = 3;
+constexpr int status_word_file_refused = 3;  // it can't be opened, or is the output
 constexpr int status_cannot_read = 4;
 constexpr int status_cannot_close = 255;
 
@@ -29,22 +30,20 @@ constexpr line_ends report_line_ends = line_ends::dos_text;
 #else
 constexpr line_ends report_line_ends = line_ends::unix_text;
 #endif
-constexpr char line_end[] = LINE_END;
-constexpr size_t line_end_length = sizeof line_end - 1;
 
-// The bad pieces, gathered to be written in blocks: on the host, as large
-// as a pipe holds, in one write() each; on DOS, where memory is small, a
-// few KiB, and more where the program's block spares them. To a terminal
-// or another character device, where somebody may be waiting for them,
-// they go out as they are found, those of each block of the scan
-// together: in blocks of one byte.
+// The report, the heading and the bad pieces, goes to standard output's
+// buffer (buffered_output.h), which writes it in blocks: on the host, as large as
+// a pipe holds, in one write() each; on DOS, where memory is small, a few
+// KiB, and more where the program's block spares them. The scan copies the
+// bad pieces there itself, and wants its margin past a block. Where the
+// platform writes each write at once, as to a terminal, the pieces of each
+// block of the scan go out together as they are found.
 #ifdef DOS_TARGET
 constexpr size_t report_block = 2048;
 #else
 constexpr size_t report_block = 64 * 1024;
 #endif
 constexpr size_t report_margin = copy_margin(piece_limit);
-constexpr size_t device_report_block = 1;
 
 // The buffers where the platform spares the memory for them, as DOS does
 // past the program's stack where the program's block reaches that far
@@ -57,14 +56,8 @@ constexpr bool is_power_of_two(size_t n)
 {
 	return n != 0 && (n & (n - 1)) == 0;
 }
-static_assert(is_power_of_two(report_block) && is_power_of_two(spare_report_block) &&
-              is_power_of_two(device_report_block), "a report's whole blocks are found by a mask");
-
-struct report {
-	char *text;  // block + report_margin bytes
-	size_t block;
-	size_t used;
-};
+static_assert(is_power_of_two(report_block) && is_power_of_two(spare_report_block),
+              "a report's whole blocks are found by a mask");
 
 // The memory of the reading buffer and of the report.
 struct buffers {
@@ -77,7 +70,7 @@ struct buffers {
 // Static arrays of the sizes above, which on DOS are small, so that the
 // program starts in little memory (the start-up checks that DOS gave it
 // what they take); or the larger ones, where the platform spares the
-// memory.
+// memory. The same at every call.
 buffers program_buffers()
 {
 	// Not on the stack, which may be small (ulimit -s).
@@ -93,7 +86,15 @@ buffers program_buffers()
 // closed.
 void write_text(const char *text)
 {
-	write_output(text, strlen(text));
+	write_buffered(text, strlen(text));
+}
+
+// Writes what the report holds and closes standard output; gives false,
+// and tells on standard error, when any of it failed.
+bool end_output()
+{
+	flush_output();
+	return finish_output();
 }
 
 // Tells of a failure on standard error: a line of its own, line end
@@ -103,19 +104,10 @@ void tell_failure(const char *message)
 	write_error(message, strlen(message));
 }
 
-// Writes what the report holds in whole blocks, and keeps the rest. A
-// block's size is a power of two.
-bool write_report(report *out)
-{
-	size_t length = out->used & ~(out->block - 1);
-	if (!write_output(out->text, length))
-		return false;
-	out->used -= length;
-	memmove(out->text, out->text + length, out->used);
-	return true;
-}
-
 #ifndef NDEBUG
+constexpr char line_end[] = LINE_END;
+constexpr size_t line_end_length = sizeof line_end - 1;
+
 // Where text[at, length) starts with a line end.
 bool line_end_at(const char *text, size_t at, size_t length)
 {
@@ -140,20 +132,20 @@ void assert_pieces_bad(const char *text, size_t length)
 #endif
 
 // Adds the bad pieces of the run that the scan has in hand, each followed
-// by a line end, and writes out the report's whole blocks. Where a block
-// is one byte, the copy stops as soon as it has copied any. Output that
-// can't be written ends the reading.
-bool report_run(report *out, piece_scan *scan)
+// by a line end, to standard output, which writes out its whole blocks.
+// Where it writes each write at once, its space is a block of one byte
+// and the margin, and the copy stops as soon as it has copied any. Output
+// that can't be written ends the reading.
+bool report_run(piece_scan *scan)
 {
 	do {
-		char *start = out->text + out->used;
-		char *end = copy_pieces_outside(scan, word_pieces, start,
-		                                out->text + out->block + report_margin, report_line_ends);
+		char *space_end;
+		char *start = output_space(&space_end);
+		char *end = copy_pieces_outside(scan, word_pieces, start, space_end, report_line_ends);
 #ifndef NDEBUG
 		assert_pieces_bad(start, end - start);
 #endif
-		out->used = end - out->text;
-		if (out->used >= out->block && !write_report(out))
+		if (!output_added(end))
 			return false;
 	} while (!scan_finished(scan));
 	return true;
@@ -177,13 +169,12 @@ int check_word_file(const char *name)
 	text_file file;
 	if (!open_text_file(&file, name, memory.text, memory.text_room)) {
 		write_text("\a\a\aCannot open Wordfile!");
-		finish_output();
-		return status_cannot_open;
+		end_output();
+		return status_word_file_refused;
 	}
 
 	// The scan tests the pieces of a whole run at once, by the same rule
 	// as test_word.
-	report out = {memory.report, output_is_device() ? device_report_block : memory.report_block, 0};
 	const scan_path path = fastest_scan_path();
 	bool written = true;
 	text_bytes left = {};
@@ -192,7 +183,7 @@ int check_word_file(const char *name)
 	while ((read_status = read_text(&file, left, &run)) > 0) {
 		piece_scan scan;
 		start_piece_scan(&scan, word_pieces, path, run);
-		written = report_run(&out, &scan);
+		written = report_run(&scan);
 		if (!written)
 			break;
 		scan_end end = end_of_scan(&scan);
@@ -200,13 +191,10 @@ int check_word_file(const char *name)
 			break;
 		left = end.left;
 	}
-	out.block = device_report_block;  // what is left goes out whole
-	if (written)
-		write_report(&out);
 	if (read_status < 0)
 		write_text("\a\a\aCannot read Wordfile!");
 	bool closed = close_text_file(&file) == 0;
-	written = finish_output();
+	written = end_output();
 
 	// The run's status, where each fault outweighs those before it.
 	int status = status_ok;
@@ -226,8 +214,13 @@ int main(int argc, char *argv[])
 	// again: the file would grow without end.
 	if (file_is_output(name)) {
 		tell_failure("Wordfile is the output!" LINE_END);
-		return status_cannot_open;
+		return status_word_file_refused;
 	}
+	// The heading goes out with the report, in its first block, after the
+	// file is opened: so on DOS, a list that its report is appended to
+	// holds no heading yet when it is opened, and reads none.
+	buffers memory = program_buffers();
+	buffer_output(memory.report, memory.report_block, report_margin);
 	write_text("The following words test bad in the file ");
 	write_text(name);
 	write_text(":" LINE_END);

@@ -23,6 +23,7 @@
 #include "file_io.h"
 #include "fuzz_target.h"
 #include "piece_scan.h"
+#include "platform_output.h"
 #include "text_reader.h"
 #include "wordlint.h"
 
@@ -89,9 +90,9 @@ bool close_output()
 	abort();
 }
 
-bool output_is_device()
+bool platform_output_is_interactive()
 {
-	return false;
+	abort();
 }
 
 bool file_is_output(const char *)

@@ -1,8 +1,9 @@
 // Asks the Windows file services what a test can't see from outside a
 // program, and prints their answers on standard error, in binary mode:
-// "device D, output O\n", where D tells whether standard output is a
-// character device and O whether FILE is standard output itself (1 or
-// 0), then FILE's bytes exactly as file_read gives them.
+// "interactive I, output O\n", where I tells whether standard output is
+// the console, which gets each write at once, and O whether FILE is
+// standard output itself (1 or 0), then FILE's bytes exactly as file_read
+// gives them.
 //
 // usage: file_io_probe FILE
 // Exit status: 0, 3 if FILE can't be opened, 4 if a read fails, 255 if
@@ -12,6 +13,7 @@
 #include <stdio.h>
 
 #include "file_io.h"
+#include "platform_output.h"
 
 namespace {
 
@@ -28,7 +30,8 @@ int main(int argc, char *argv[])
 	if (argc != 2)
 		return status_cannot_open;
 	_setmode(_fileno(stderr), _O_BINARY);
-	fprintf(stderr, "device %d, output %d\n", output_is_device(), file_is_output(argv[1]));
+	fprintf(stderr, "interactive %d, output %d\n", platform_output_is_interactive(),
+	        file_is_output(argv[1]));
 
 	int handle = file_open_read(argv[1]);
 	if (handle < 0)
