@@ -71,9 +71,9 @@ def install_runner():
 
 
 def run_as(processor, commands, programs):
-    """Runs the commands, each with its output redirected to the file
-    named with it, in one start of DOSBox-X as the processor; gives each
-    one's output and exit status."""
+    """Runs the commands, each with its output redirected as given with it,
+    >NAME or >>NAME, in one start of DOSBox-X as the processor; gives what
+    each one's file holds after it, and its exit status."""
     cputype, configuration, _ = PROCESSORS[processor]
     with tempfile.TemporaryDirectory() as drive:
         for name in ("WORDLINT.COM", "CHARORDE.COM"):
@@ -89,14 +89,14 @@ def run_as(processor, commands, programs):
         # A start takes 2 s; a program that hangs is given up on soon.
         run = subprocess.run(["node", os.path.join(WORK, "run_dos.js"), *options,
                               "--timeout", "20", "--tries", "2", drive]
-                             + [">%s %s" % (name, line) for line, name in commands],
+                             + ["%s %s" % (redirection, line) for line, redirection in commands],
                              capture_output=True, timeout=300)
         if run.returncode != 0:
             raise RuntimeError("run_dos.js as %s: %s" % (processor, run.stderr.decode()))
         statuses = [int(line.split(b"\t")[0]) for line in run.stdout.splitlines()]
         outputs = []
-        for (_, name), status in zip(commands, statuses):
-            with open(os.path.join(drive, name), "rb") as f:
+        for (_, redirection), status in zip(commands, statuses):
+            with open(os.path.join(drive, redirection.lstrip(">")), "rb") as f:
                 outputs.append((f.read(), status))
         return outputs
 
@@ -109,11 +109,11 @@ class Processors(unittest.TestCase):
         sizes = [(name, paragraphs) for name in ARGUMENTS
                  for paragraphs in (least[name] - 1, least[name])]
         # Each command line, and the file its output goes to.
-        commands = ([("%s %s" % (name, argument.decode()), name[0] + ".TXT")
+        commands = ([("%s %s" % (name, argument.decode()), ">" + name[0] + ".TXT")
                      for name, argument in ARGUMENTS.items()]
                     + [("RUNIN %d %s.COM %s" % (paragraphs, name, ARGUMENTS[name].decode()),
-                        "%s%d.TXT" % (name[0], paragraphs)) for name, paragraphs in sizes]
-                    + [("FLAGS", "F.TXT")])
+                        ">%s%d.TXT" % (name[0], paragraphs)) for name, paragraphs in sizes]
+                    + [("FLAGS", ">F.TXT")])
 
         def wanted(model):
             """What each command gives on the processor of the emulator's
@@ -133,6 +133,15 @@ class Processors(unittest.TestCase):
             for (line, _), result, expected in zip(commands, results[processor], wanted(model)):
                 with self.subTest(processor, command=line):
                     self.assertEqual(result, expected)
+
+    def test_list_appended_to_itself_gets_its_report_once(self):
+        # DOSBox-X writes a file at once, as DOS does: a list that its
+        # report is appended to gets the report of the list alone, heading
+        # and all, once.
+        name, data = e2e_dos.SELF_LIST
+        [(grown, status)] = run_as("386", [("WORDLINT " + name, ">>" + name)], {name: data})
+        report = e2e_wordlint.heading(name.encode()) + e2e_wordlint.expected_report(data)
+        self.assertEqual((grown, status), (data + e2e_dos.dos_text(report), 0))
 
 
 if __name__ == "__main__":
