@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Times commands in turn, A B C A B C ..., for a number of rounds, each
-with its standard output read through a pipe by READER, and writes each
-round's wall times, in seconds, to OUT as JSON. A time runs from the start
-of the command until both it and the reader have ended. A first round, not
+with its standard output read through a pipe by READER, or written to PATH
+where the command begins with the word >PATH, and writes each round's wall
+times, in seconds, to OUT as JSON. A time runs from the start of the
+command until both it and the reader have ended. A first round, not
 written, warms the caches: its times are far from the rest.
 
-usage: rounds.py READER ROUNDS OUT -- COMMAND [ARG...] [-- COMMAND [ARG...]] ...
+usage: rounds.py READER ROUNDS OUT -- [>PATH] COMMAND [ARG...] [-- [>PATH] COMMAND [ARG...]] ...
 """
 import json
 import os
@@ -14,7 +15,21 @@ import sys
 import time
 
 
+def wall_time_to(path, argv):
+    start = time.perf_counter()
+    with open(path, "wb") as out:
+        pid = os.posix_spawn(argv[0], argv, os.environ,
+                             file_actions=[(os.POSIX_SPAWN_DUP2, out.fileno(), 1)])
+    _, status = os.waitpid(pid, 0)
+    elapsed = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) not in (0, 1):
+        sys.exit("%s failed" % " ".join(argv))
+    return elapsed
+
+
 def wall_time(reader, argv):
+    if argv[0].startswith(">"):
+        return wall_time_to(argv[0][1:], argv[1:])
     reading, writing = os.pipe()
     start = time.perf_counter()
     drain = os.posix_spawn(reader, [reader], os.environ,
@@ -42,7 +57,8 @@ def main():
             commands.append([])
         else:
             commands[-1].append(word)
-    commands = [[shutil.which(c[0])] + c[1:] for c in commands]
+    commands = [c[:1] + [shutil.which(c[1])] + c[2:] if c[0].startswith(">")
+                else [shutil.which(c[0])] + c[1:] for c in commands]
     for c in commands:
         wall_time(reader, c)
     times = [[wall_time(reader, c) for c in commands] for _ in range(rounds)]

@@ -13,7 +13,8 @@
 # least 11), after one that warms the caches and doesn't count, each
 # with its output read through a pipe by a reader of the benchmark's own
 # (bench/drain.cpp), and each ratio is the median of the ratios of the
-# rounds.
+# rounds. Each round times wordlint with its output sent to /dev/null and
+# to a file as well, which it should write as fast.
 #
 # usage: bench/run.sh [MEGABYTES]   (the size of the main list, default 277)
 set -euo pipefail
@@ -73,8 +74,6 @@ cmp -s <("$wordlint" crlf.lst | tail -n +2) <("$wordlint" main.lst | tail -n +2)
 }
 echo "wordlint agrees with grep on main.lst and bad.lst, and reads crlf.lst as main.lst."
 
-# The output goes to a pipe, as in the timing: to a device such as
-# /dev/null, wordlint would write each block's bad pieces at once.
 peak_kib() {
 	/usr/bin/time -v -o peak.txt "$wordlint" "$1" | cat >/dev/null
 	awk '/Maximum resident/ { print $NF }' peak.txt
@@ -89,7 +88,9 @@ for list in "${lists[@]}"; do
 		-- "$wordlint" "$list.lst" \
 		-- cat "$list.lst" \
 		-- env LC_ALL=C grep -v '^[a-z]*$' "$list.lst" \
-		-- "$floor" "$list.lst" "$printed"
+		-- "$floor" "$list.lst" "$printed" \
+		-- ">/dev/null" "$wordlint" "$list.lst" \
+		-- ">$data/out.txt" "$wordlint" "$list.lst"
 done
 echo
 
@@ -103,7 +104,8 @@ small_kib, huge_size, huge_kib = sys.argv[2], int(sys.argv[3]), sys.argv[4]
 facts = [line.split() for line in open("facts.txt")]
 names = [f[0] for f in facts]
 
-# Each round's times: wordlint, cat, grep, floor.
+# Each round's times: wordlint, cat, grep, floor, then wordlint into
+# /dev/null and into a file.
 times = {name: json.load(open(name + ".json")) for name in names}
 
 def ratio(name, a, b):
@@ -112,7 +114,7 @@ def ratio(name, a, b):
 def median_ms(name, a):
     return statistics.median(t[a] for t in times[name]) * 1e3
 
-WORDLINT, CAT, GREP, FLOOR = range(4)
+WORDLINT, CAT, GREP, FLOOR, TO_NULL, TO_FILE = range(6)
 rows = [
     ("wordlint / cat", lambda n: "%.2f" % ratio(n, WORDLINT, CAT)),
     ("floor / cat", lambda n: "%.2f" % ratio(n, FLOOR, CAT)),
@@ -122,6 +124,7 @@ rows = [
     ("cat", lambda n: "%.0f ms" % median_ms(n, CAT)),
     ("grep", lambda n: "%.0f ms" % median_ms(n, GREP)),
     ("floor", lambda n: "%.0f ms" % median_ms(n, FLOOR)),
+    ("wordlint > /dev/null / > file", lambda n: "%.2f" % ratio(n, TO_NULL, TO_FILE)),
     ("list size", lambda n: "%d MB" % (int(facts[names.index(n)][1]) / 1e6)),
     ("wordlint prints", lambda n: "%d MB" % (int(facts[names.index(n)][2]) / 1e6)),
     ("wordlint peak RSS", lambda n: "%s KiB" % facts[names.index(n)][3]),
