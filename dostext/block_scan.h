@@ -131,7 +131,8 @@ inline void start_scan(piece_scan *scan, const piece_rule &rule, const text_run 
 {
 	scan->text = run.bytes;
 	scan->last = run.last;
-	size_t length = take_dos_text<Path>(run.bytes, run.bytes + run.length, &scan->text_ended) - run.bytes;
+	char *text_end = take_dos_text<Path>(run.bytes, run.bytes + run.length, &scan->text_ended);
+	size_t length = text_end - run.bytes;
 	scan->left_end = length;
 	if (!scan->text_ended && !run.last) {
 		size_t line = last_line_start(run.bytes, length);

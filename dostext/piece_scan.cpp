@@ -34,7 +34,8 @@ scan_path fastest_scan_path()
 	return scan_path::portable;
 }
 
-void start_piece_scan(piece_scan *scan, const piece_rule &rule, scan_path path, const text_run &run)
+void start_piece_scan(piece_scan *scan, const piece_rule &rule, scan_path path,
+                      const text_run &run)
 {
 	assert(rule.limit > 0);
 	scan->path = path;

@@ -23,7 +23,8 @@ scan_path fastest_scan_path();
 // be above 0 and below the reader's room, so that a piece begun at the end
 // of a run leaves room for more. The run's bytes and its padding are the
 // scan's to change.
-void start_piece_scan(piece_scan *scan, const piece_rule &rule, scan_path path, const text_run &run);
+void start_piece_scan(piece_scan *scan, const piece_rule &rule, scan_path path,
+                      const text_run &run);
 
 // Gives true and the next piece holding a byte outside the words, or false
 // when the run holds no more.

@@ -99,7 +99,9 @@ struct piece_scan {
 
 // How a copy ends each piece: with a line feed, or as DOS text, where the
 // piece's own line feed and the one after it go out as CR LF each, so
-// that DOS can write the copy as it stands.
+// that DOS can write the copy as it stands. The portable path, which the
+// DOS build runs, writes both; the block paths, on hosts whose output
+// makes its own line ends, line feeds alone.
 enum class line_ends { unix_text, dos_text };
 
 // The space copy_pieces_outside wants past where it writes, which it may

@@ -32,12 +32,12 @@ constexpr line_ends report_line_ends = line_ends::unix_text;
 #endif
 
 // The report, the heading and the bad pieces, goes to standard output's
-// buffer (buffered_output.h), which writes it in blocks: on the host, as large as
-// a pipe holds, in one write() each; on DOS, where memory is small, a few
-// KiB, and more where the program's block spares them. The scan copies the
-// bad pieces there itself, and wants its margin past a block. Where the
-// platform writes each write at once, as to a terminal, the pieces of each
-// block of the scan go out together as they are found.
+// buffer (buffered_output.h), which writes it in blocks: on the host, as
+// large as a pipe holds, in one write() each; on DOS, where memory is
+// small, a few KiB, and more where the program's block spares them. The
+// scan copies the bad pieces there itself, and wants its margin past a
+// block. Where the platform writes each write at once, as to a terminal,
+// the pieces of each block of the scan go out together as they are found.
 #ifdef DOS_TARGET
 constexpr size_t report_block = 2048;
 #else
@@ -176,15 +176,13 @@ int check_word_file(const char *name)
 	// The scan tests the pieces of a whole run at once, by the same rule
 	// as test_word.
 	const scan_path path = fastest_scan_path();
-	bool written = true;
 	text_bytes left = {};
 	text_run run;
 	int read_status;
 	while ((read_status = read_text(&file, left, &run)) > 0) {
 		piece_scan scan;
 		start_piece_scan(&scan, word_pieces, path, run);
-		written = report_run(&scan);
-		if (!written)
+		if (!report_run(&scan))
 			break;
 		scan_end end = end_of_scan(&scan);
 		if (end.text_ended)
@@ -194,7 +192,7 @@ int check_word_file(const char *name)
 	if (read_status < 0)
 		write_text("\a\a\aCannot read Wordfile!");
 	bool closed = close_text_file(&file) == 0;
-	written = end_output();
+	bool written = end_output();
 
 	// The run's status, where each fault outweighs those before it.
 	int status = status_ok;
