@@ -489,6 +489,20 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
                {name: bytes(data) for name, data in dos.files.items()}, lowest_stack[0])
 
 
+def least_paragraphs_where(holds, low=1):
+    """The smallest memory block, in paragraphs, from low up to a whole
+    segment, in which holds(paragraphs) is true, as it is in every larger
+    one."""
+    high = 0x1000
+    while low < high:
+        middle = (low + high) // 2
+        if holds(middle):
+            high = middle
+        else:
+            low = middle + 1
+    return low
+
+
 def least_paragraphs(image, tail=b"", files=None, refusal=b"Not enough memory!\r\n",
                      max_instructions=10 ** 9):
     """The smallest memory block, in paragraphs, that the program starts
@@ -497,11 +511,4 @@ def least_paragraphs(image, tail=b"", files=None, refusal=b"Not enough memory!\r
     def starts(paragraphs):
         return run(image, tail, files, paragraphs=paragraphs,
                    max_instructions=max_instructions).output != refusal
-    low, high = 1, 0x1000
-    while low < high:
-        middle = (low + high) // 2
-        if starts(middle):
-            high = middle
-        else:
-            low = middle + 1
-    return low
+    return least_paragraphs_where(starts)

@@ -238,14 +238,7 @@ def larger_buffers_from(image):
         run = emulate(image, b" L.LST", files, paragraphs=paragraphs)
         return run.read_counts[0] > SMALL_READ_MAX
 
-    low, high = least_paragraphs(image, b" E.LST"), 0x1000
-    while low < high:
-        middle = (low + high) // 2
-        if larger(middle):
-            high = middle
-        else:
-            low = middle + 1
-    return low
+    return dos_machine.least_paragraphs_where(larger, least_paragraphs(image, b" E.LST"))
 
 
 def dos_text(text):
