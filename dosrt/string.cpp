@@ -1,10 +1,10 @@
 // The string and memory functions, on the 8086's string instructions,
-// which take a byte a step with no loop around them (memcpy is in
-// <string.h>). DS and ES both hold
-// the program's one segment, and the direction flag is clear, as the
-// compiler's code expects. The compiler may call the mem functions on its
-// own, after link-time optimization has looked for calls, so they are kept
-// (gnu::used) for the linker to find.
+// which take a byte a step with no loop around them (memcpy, four bytes a
+// step, is in <string.h>). DS and ES both hold the program's one segment,
+// and the direction flag is clear, as the compiler's code expects. The
+// compiler may call the mem functions on its own, after link-time
+// optimization has looked for calls, so they are kept (gnu::used) for the
+// linker to find.
 #include <string.h>
 
 size_t strlen(const char *text)

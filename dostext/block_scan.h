@@ -130,7 +130,6 @@ template <typename Path>
 inline void start_scan(piece_scan *scan, const piece_rule &rule, const text_run &run)
 {
 	scan->text = run.bytes;
-	scan->last = run.last;
 	char *text_end = take_dos_text<Path>(run.bytes, run.bytes + run.length, &scan->text_ended);
 	size_t length = text_end - run.bytes;
 	scan->left_end = length;

@@ -86,7 +86,7 @@ struct piece_scan {
 	char *text;
 	size_t length;       // where the pieces to scan end
 	size_t left_end;     // and where the bytes after them, left for the next run, end
-	bool last;           // no byte follows the run
+	bool last;           // no byte follows the run (the portable path's)
 	bool text_ended;     // a Ctrl-Z ended the text in the run
 	size_t at;           // where the scan stands: the portable path's next
 	                     // piece, the block paths' block in hand,

@@ -1,6 +1,7 @@
-// What each platform's services give standard_output.cpp, which keeps
-// standard output's buffer and failures the same way on all of them: the
-// platform's own calls, which the programs don't make themselves.
+// What each platform's services give the code of standard output that all
+// of them share: standard_output.cpp, which keeps its failures, and
+// buffered_output.cpp, which keeps a program's buffer. The platform's own
+// calls, which the programs don't make themselves.
 #ifndef PLATFORM_OUTPUT_H
 #define PLATFORM_OUTPUT_H
 
