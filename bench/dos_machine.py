@@ -12,6 +12,11 @@ The DOS serves what the project's programs ask of it, on int 21h: open
 (3Dh, for reading), close (3Eh), read (3Fh), write (40h), seek (42h),
 device information (44h/00h) and exit (4Ch); and int 20h. The files are
 bytes given by name; standard output and standard error are collected.
+A read returns all that it asks for, as far as the file goes, unless the
+run says otherwise (short_reads): then it may return fewer bytes though
+the file holds more, as a device's may (the console's gives a line at a
+time), and as a program must take, reading on for the rest; never none,
+which is the end of the file.
 
 The program's memory block holds what it may touch: an access past it is
 a fault, and so is a call to DOS with the stack past it. The processor
@@ -138,10 +143,11 @@ class ProgramFault(Exception):
 class Dos:
     """The DOS side of a run: the files, the open handles, what was written."""
 
-    def __init__(self, files, output_is_device, appending_to, unreadable):
+    def __init__(self, files, output_is_device, appending_to, unreadable, short_reads=None):
         self.files = {name.upper(): bytearray(data) for name, data in files.items()}
         self.unreadable = {name.upper() for name in unreadable}
         self.output_is_device = output_is_device
+        self.short_reads = short_reads
         # The file that standard output is appended to, as with >> NAME,
         # and that may be read as it grows.
         self.appended = self.files.get(appending_to.upper()) if appending_to else None
@@ -169,7 +175,24 @@ class Dos:
             return None
         return None if handle in (0, 1, 2) else INVALID_HANDLE
 
+    def most_read(self, number):
+        """The most bytes that the read of this number (from 0, in the order
+        of read_counts) returns, as short_reads says, or None for all it
+        asks: short_reads is a sequence, whose reads past its end return
+        all, or a function of the number that gives the most or None."""
+        if self.short_reads is None:
+            return None
+        if callable(self.short_reads):
+            most = self.short_reads(number)
+        else:
+            most = self.short_reads[number] if number < len(self.short_reads) else None
+        if most is not None and most < 1:
+            raise ValueError("a read returns 1 byte at least, not %r: none is the end of the file"
+                             % most)
+        return most
+
     def read(self, handle, count):
+        most = self.most_read(len(self.read_counts))
         self.read_counts.append(count)
         if handle == 0:
             return b"", None
@@ -178,7 +201,7 @@ class Dos:
         data, position, unreadable = self.handles[handle]
         if unreadable:
             return None, READ_FAULT
-        got = bytes(data[position:position + count])
+        got = bytes(data[position:position + (count if most is None else min(count, most))])
         self.handles[handle][1] = position + len(got)
         self.bytes_read += len(got)
         return got, None
@@ -256,18 +279,22 @@ def lacked(processor, code):
 
 def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
         max_instructions=10 ** 9, track_writes=False, appending_to=None, processor="386",
-        watch_stack=False, unreadable=()):
+        watch_stack=False, unreadable=(), short_reads=None):
     """Runs the program image with the command tail (bytes, as DOS passes
     it, with its leading blank), the files by name, of which those named in
     unreadable open but fail every read, as on a bad disk, and a memory
     block of `paragraphs` (all conventional memory by default); standard
     output goes to a file, and is appended to the one named appending_to
     too. A program that touches memory past its block is at fault, and so
-    is one that does what the processor (one of PROCESSORS) refuses. Gives
-    a Run."""
+    is one that does what the processor (one of PROCESSORS) refuses.
+    short_reads, where given, bounds the bytes that each read returns, by
+    its number, counted from 0 over all the run's reads: a sequence of
+    counts, each 1 at least, where the reads past its end return all they
+    ask for, or a function of the number that gives the count or None for
+    all (see Dos.most_read). Gives a Run."""
     if processor not in PROCESSORS:
         raise ValueError("no processor %r" % processor)
-    dos = Dos(files or {}, output_is_device, appending_to, unreadable)
+    dos = Dos(files or {}, output_is_device, appending_to, unreadable, short_reads)
     end_segment = CONVENTIONAL_END if paragraphs is None else PROGRAM_SEGMENT + paragraphs
     base = PROGRAM_SEGMENT * PARAGRAPH
     block_end = end_segment * PARAGRAPH

@@ -87,6 +87,39 @@ class DosCalls(unittest.TestCase):
         self.assertEqual((run.status, run.output, run.bytes_read), (50, b"abcd", 4))
         self.assertEqual(run.calls, {"open": 1, "seek": 2, "read": 1, "write": 1, "exit": 1})
 
+    def test_reads_that_come_back_short(self):
+        # Opens F.TXT and copies it to standard output through a buffer of
+        # 8 bytes, a write for each read, until a read gets nothing: each
+        # write shows what its read returned. A read never returns more
+        # than short_reads says, nor nothing while the file holds more.
+        name_at, buffer_at = 0x130, 0x140
+        program = (
+            b"\xba" + name_at.to_bytes(2, "little") +  # mov dx, name
+            b"\xb8\x00\x3d\xcd\x21"                      # open for reading
+            b"\x89\xc3"                                  # mov bx, ax
+            b"\xb4\x3f\xb9\x08\x00\xba" + buffer_at.to_bytes(2, "little") +
+            b"\xcd\x21"                                  # again: read 8 bytes
+            b"\x85\xc0\x74\x0d"                          # test ax, ax; jz done
+            b"\x53\x89\xc1\xbb\x01\x00"                  # push bx; mov cx, ax; mov bx, 1
+            b"\xb4\x40\xcd\x21"                          # write them
+            b"\x5b\xeb\xe5"                              # pop bx; jmp again
+            b"\xb0\x00" + EXIT)                          # done: mov al, 0; exit
+        program += b"\0" * (name_at - 0x100 - len(program)) + b"F.TXT\0"
+        files = {"F.TXT": b"abcdefghij"}
+        cases = [  # short_reads, what each read returned
+            (None, [b"abcdefgh", b"ij"]),
+            ([3, 1], [b"abc", b"d", b"efghij"]),
+            ([1] * 20, [bytes([c]) for c in b"abcdefghij"]),
+            (lambda number: 2 if number % 2 == 0 else None, [b"ab", b"cdefghij"]),
+        ]
+        for short_reads, writes in cases:
+            with self.subTest(short_reads=short_reads):
+                run = dos_machine.run(program, files=files, short_reads=short_reads)
+                self.assertEqual((run.status, run.output, run.writes), (0, b"abcdefghij", writes))
+                self.assertEqual(run.read_counts, [8] * (len(writes) + 1))
+        with self.assertRaisesRegex(ValueError, "1 byte at least"):
+            dos_machine.run(program, files=files, short_reads=[2, 0])
+
     def test_a_missing_file_sets_the_carry(self):
         program = (b"\xba\x10\x01\xb8\x00\x3d\xcd\x21"   # open the name at 110h
                    b"\xb0\x00\x73\x02\xb0\x02" + EXIT)   # AL 2 if carry
