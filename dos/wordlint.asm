@@ -61,7 +61,7 @@ IS_NULL_DEVICE  equ 04h
 
 ; The buffers. In the least memory, static ones of a few KiB; where the
 ; block reaches far enough past the stack, larger ones there.
-SMALL_TEXT_ROOM     equ 2048
+SMALL_TEXT_ROOM     equ 1536
 SMALL_REPORT_BLOCK  equ 1024
 LARGE_TEXT_ROOM     equ 30 * 1024
 LARGE_REPORT_BLOCK  equ 16 * 1024
