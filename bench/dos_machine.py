@@ -47,7 +47,11 @@ FIRST_FILE_HANDLE = 5        # after DOS's five standard handles
 
 # What int 21h function 44h/00h says of a handle.
 DEVICE = 0x80
-CONSOLE_INPUT, CONSOLE_OUTPUT = 0x01, 0x02
+CONSOLE_INPUT, CONSOLE_OUTPUT, NULL_DEVICE = 0x01, 0x02, 0x04
+# output_is_device for a standard output that is NUL, the null device,
+# rather than the console.
+NUL = "NUL"
+
 
 # DOS's error codes, which come back in AX with the carry flag set.
 FILE_NOT_FOUND, INVALID_HANDLE, INVALID_FUNCTION, READ_FAULT = 0x02, 0x06, 0x01, 0x1E
@@ -229,6 +233,8 @@ class Dos:
         return self.handles[handle][1], None
 
     def device_info(self, handle):
+        if handle == 1 and self.output_is_device == NUL:
+            return DEVICE | NULL_DEVICE, None
         if handle in (0, 2) or (handle == 1 and self.output_is_device):
             return DEVICE | CONSOLE_INPUT | CONSOLE_OUTPUT, None
         if handle == 1 or handle in self.handles:
@@ -285,7 +291,8 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
     unreadable open but fail every read, as on a bad disk, and a memory
     block of `paragraphs` (all conventional memory by default); standard
     output goes to a file, and is appended to the one named appending_to
-    too. A program that touches memory past its block is at fault, and so
+    too, or with output_is_device to the console, or to NUL where it is
+    NUL. A program that touches memory past its block is at fault, and so
     is one that does what the processor (one of PROCESSORS) refuses.
     short_reads, where given, bounds the bytes that each read returns, by
     its number, counted from 0 over all the run's reads: a sequence of

@@ -92,6 +92,7 @@ image_end:
 
         absolute image_end
         alignb 2
-        resb STACK_DEPTH + STACK_MARGIN
+stack_bottom    resb STACK_DEPTH + STACK_MARGIN ; the stack, up to stack_top
 stack_top:
+
 MEMORY_PARAGRAPHS equ (stack_top - image_start + 100h + 15) / 16

@@ -84,7 +84,7 @@ REPORT_SEGMENT  equ REPORT_SHIFT >> PARAGRAPH_SHIFT
 ; (STACKS=n,128) it gives each 128 bytes. The margin holds four of those.
 ; The depth counts the 6 bytes that int 21h itself pushes; the DOS tests
 ; measure it in an emulator, and fail when it is another.
-STACK_DEPTH     equ 20
+STACK_DEPTH     equ 24
 STACK_MARGIN    equ 512
 
 ; The scan's classes. A class of a pair's first byte is a page of the image
@@ -803,7 +803,7 @@ good_classes    resb 512        ; the first byte's classes, then the second's
 bad_classes     resb 512
 small_text      resb SMALL_TEXT_ROOM + TEXT_PADDING
 small_report    resb SMALL_REPORT_BLOCK + REPORT_MARGIN
-                resb STACK_DEPTH + STACK_MARGIN
+stack_bottom    resb STACK_DEPTH + STACK_MARGIN ; the stack, up to stack_top
 stack_top:
 
 MEMORY_PARAGRAPHS equ (stack_top - image_start + 100h + 15) / 16

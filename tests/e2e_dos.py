@@ -31,9 +31,8 @@ from e2e_wordlint import OPEN_FAILED, READ_FAILED, expected_report, heading
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench"))
 import dos_machine  # noqa: E402
 
-IMAGES = None  # the folder holding WORDLINT.COM and CHARORDE.COM
-LINKED = None  # the DOS build's folder, holding their ELF files
-ELF_FILES = {"WORDLINT.COM": "wordlint.elf", "CHARORDE.COM": "charorder.elf"}
+IMAGES = None  # the folder holding WORDLINT.COM and CHARORDE.COM, and their maps
+MAP_FILES = {"WORDLINT.COM": "wordlint.map", "CHARORDE.COM": "charorder.map"}
 CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dosbox.conf")
 USAGE = e2e_charorder.USAGE
 
@@ -88,11 +87,11 @@ assert len(PROBE) == 0x1C + 2
 # which runs a program in a block of exactly N paragraphs, and FLAGS.COM.
 DOS_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dos")
 
-# The most that wordlint reads at a time in its buffers of the least
-# memory (text_room, wordlint/wordlint.h), and the least it reads in its
-# larger ones, where it has a list that long.
-SMALL_READ_MAX = 2048
+# The least that wordlint reads at a time in its larger buffers, where it
+# has a list that long.
 LARGE_READ_MIN = 8192
+# The most memory each program may need to start in, in paragraphs.
+MEMORY_GOALS = {"WORDLINT.COM": 400, "CHARORDE.COM": 96}
 
 FILE_SIZE_MAX = 16 << 20
 # A DOSBox start takes under a second, and each command of its batch file
@@ -236,7 +235,7 @@ def larger_buffers_from(image):
 
     def larger(paragraphs):
         run = emulate(image, b" L.LST", files, paragraphs=paragraphs)
-        return run.read_counts[0] > SMALL_READ_MAX
+        return run.read_counts[0] > small_read_max()
 
     return dos_machine.least_paragraphs_where(larger, least_paragraphs(image, b" E.LST"))
 
@@ -301,14 +300,23 @@ def image(name):
         return f.read()
 
 
-def link_symbols(name):
-    """The figures that the program's link gave it, by name: where its
-    .bss ends and its stack's top (dosrt/com.ld), and the depth and the
-    margin that the build reserves its stack for (dosrt/CMakeLists.txt)."""
-    listing = subprocess.run(["nm", os.path.join(LINKED, ELF_FILES[name])], capture_output=True,
-                             text=True, check=True).stdout
-    return {fields[2]: int(fields[0], 16) for fields in map(str.split, listing.splitlines())
-            if len(fields) == 3}
+def program_symbols(name):
+    """The figures of the program's source, by name, from the map that NASM
+    writes beside its image: its constants (STACK_DEPTH, SMALL_TEXT_ROOM
+    ...) and its labels (stack_bottom, stack_top ...)."""
+    symbols = {}
+    with open(os.path.join(IMAGES, MAP_FILES[name])) as f:
+        for line in f:
+            fields = line.split()
+            if len(fields) in (2, 3) and all(re.fullmatch(r"[0-9A-F]+", x) for x in fields[:-1]):
+                symbols[fields[-1]] = int(fields[0], 16)
+    return symbols
+
+
+def small_read_max():
+    """The most that wordlint reads at a time in its buffers of the least
+    memory."""
+    return program_symbols("WORDLINT.COM")["SMALL_TEXT_ROOM"]
 
 
 class UnderDos(DosTest):
@@ -402,16 +410,21 @@ class InTheEmulator(DosTest):
                 self.assertEqual(run.calls, {"write": 1, "exit": 1})
 
     def test_memory_figures_of_the_readme(self):
-        # The least memory each program starts in, and the least in which
-        # wordlint takes its large buffers, are what the README says.
+        # The least memory each program starts in, within its goal, and the
+        # least in which wordlint takes its large buffers, are what the
+        # README says.
         for name, tail, pattern in [
                 ("WORDLINT.COM", b" E.LST", r"`WORDLINT\.COM` needs ([\d,]+) paragraphs"),
                 ("CHARORDE.COM", b" cba", r"`CHARORDE\.COM` ([\d,]+)")]:
             with self.subTest(name):
-                self.assertEqual(least_paragraphs(image(name), tail), readme_figure(pattern))
+                least = least_paragraphs(image(name), tail)
+                self.assertEqual(least, readme_figure(pattern))
+                self.assertLessEqual(least, MEMORY_GOALS[name])
         data = self.medium_list()
         large = readme_figure(r"a block of ([\d,]+) paragraphs or more")
-        for paragraphs, largest_read in [(large - 1, 2048), (large, 30 * 1024)]:
+        symbols = program_symbols("WORDLINT.COM")
+        for paragraphs, largest_read in [(large - 1, symbols["SMALL_TEXT_ROOM"]),
+                                         (large, symbols["LARGE_TEXT_ROOM"])]:
             with self.subTest(paragraphs=paragraphs):
                 run = emulate(image("WORDLINT.COM"), b" MEDIUM.LST", {"MEDIUM.LST": data},
                               paragraphs=paragraphs)
@@ -424,7 +437,7 @@ class InTheEmulator(DosTest):
         least = least_paragraphs(program, b" E.LST")
         for what, paragraphs, reads_at_least, reads_at_most, writes_at_least in [
                 ("all the memory there is", None, 8192, 0x8000, 4096),
-                ("the least it starts in", least, 1, 2048, 1)]:
+                ("the least it starts in", least, 1, small_read_max(), 1)]:
             with self.subTest(what):
                 run = emulate(program, b" MEDIUM.LST", {"MEDIUM.LST": data}, paragraphs=paragraphs)
                 self.check_output(run.output, run.status, report, 0)
@@ -453,7 +466,7 @@ class InTheEmulator(DosTest):
                 run = emulate(wordlint, b" MEDIUM.LST", {"MEDIUM.LST": data}, paragraphs=paragraphs)
                 self.check_output(run.output, run.status, report, 0)
                 if paragraphs < larger:
-                    self.assertLessEqual(max(run.read_counts), SMALL_READ_MAX)
+                    self.assertLessEqual(max(run.read_counts), small_read_max())
                 else:
                     self.assertGreaterEqual(max(run.read_counts), LARGE_READ_MIN)
         charorder = image("CHARORDE.COM")
@@ -464,13 +477,12 @@ class InTheEmulator(DosTest):
                 run = emulate(charorder, b" " + argument, {}, paragraphs=paragraphs)
                 self.check_output(run.output, run.status, bytes(sorted(argument)) + b"\r\n", 0)
 
-    def test_stack_takes_what_the_build_reserves(self):
+    def test_stack_takes_what_the_source_reserves(self):
         # The deepest that each program's stack goes on its paths, where
-        # an interrupt would push: the build reserves that, and a margin
+        # an interrupt would push: the source reserves that, and a margin
         # for what DOS and the interrupts push. The figure is exact: a
-        # change of the code or the compiler that moves it fails here
-        # until STACK_DEPTH (dosrt/CMakeLists.txt) says it. SHORT.LST
-        # crosses the buffers of the least memory.
+        # change of the code that moves it fails here until STACK_DEPTH
+        # says it. SHORT.LST crosses the buffers of the least memory.
         files = dict(FILES, **{"SHORT.LST": self.medium_list()[:6000]})
         least = least_paragraphs(image("WORDLINT.COM"), b" E.LST")
         paths = {
@@ -482,15 +494,15 @@ class InTheEmulator(DosTest):
         }
         for name, runs in paths.items():
             with self.subTest(name):
-                symbols = link_symbols(name)
+                symbols = program_symbols(name)
                 depth = max(symbols["stack_top"] - emulate(image(name), tail, files,
                                                            watch_stack=True, **how).lowest_stack
                             for tail, how in runs)
-                self.assertEqual(depth, symbols["stack_depth"],
-                                 "the stack takes %d bytes at most, and the build says %d"
-                                 % (depth, symbols["stack_depth"]))
-                reserve = symbols["stack_top"] - (symbols["__bss_end"] + 3) // 4 * 4
-                self.assertIn(reserve - depth - symbols["stack_margin"], range(4))
+                self.assertEqual(depth, symbols["STACK_DEPTH"],
+                                 "the stack takes %d bytes at most, and the source says %d"
+                                 % (depth, symbols["STACK_DEPTH"]))
+                self.assertEqual(symbols["stack_top"] - symbols["stack_bottom"],
+                                 depth + symbols["STACK_MARGIN"])
 
     def test_a_read_that_fails(self):
         run = emulate(image("WORDLINT.COM"), b" WORD.LST", FILES, unreadable=["WORD.LST"])
@@ -506,41 +518,42 @@ class InTheEmulator(DosTest):
         self.check_output(run.files[name], run.status, data + report, 0)
 
     def test_console_gets_each_bad_piece_at_once(self):
+        # The heading in one write, as soon as the list is open; then each
+        # bad piece as it is found. Where the list can't be opened, the
+        # heading and the message go together.
         data = b"good\nBad\nfine\nx2\n" + b"a" * 64 + b"B\n"
         run = emulate(image("WORDLINT.COM"), b" W.LST", {"W.LST": data}, output_is_device=True)
-        self.assertEqual(writes_after(run.writes, len(dos_text(heading(b"W.LST")))),
-                         [b"Bad\r\n\r\n", b"x2\r\n\r\n", b"aaaaaB\r\n\r\n"])
+        self.assertEqual(run.writes, [dos_text(heading(b"W.LST")), b"Bad\r\n\r\n", b"x2\r\n\r\n",
+                                      b"aaaaaB\r\n\r\n"])
+        run = emulate(image("WORDLINT.COM"), b" NO.LST", {}, output_is_device=True)
+        self.assertEqual(run.writes, [dos_text(heading(b"NO.LST")) + OPEN_FAILED])
 
-    def test_a_386_in_virtual_8086_mode_runs_them(self):
-        # Under a memory manager, IOPL stays 3 whatever the start-up puts
-        # in FLAGS: it still tells a 386.
+    def test_nul_gets_the_report_in_blocks(self):
+        # NUL is a character device that nobody waits on: it gets the
+        # report as a file does, heading and all in one write here.
+        data = b"good\nBad\nfine\nx2\n" * 50
+        run = emulate(image("WORDLINT.COM"), b" W.LST", {"W.LST": data},
+                      output_is_device=dos_machine.NUL)
+        self.assertEqual(run.writes, [dos_text(heading(b"W.LST") + expected_report(data))])
+
+    def test_every_processor_runs_them(self):
+        # From the 8086 on, in real mode and in virtual-8086 mode: the
+        # emulator faults on any instruction that the processor lacks. The
+        # memory check is the same on each.
         cases = [("WORDLINT.COM", b" WORD.LST", heading(b"WORD.LST") + b"Pear\n\n"),
                  ("CHARORDE.COM", b" cba", b"abc\n")]
         for name, tail, out in cases:
-            with self.subTest(name):
-                run = emulate(image(name), tail, FILES, processor="386-v86")
-                self.check_output(run.output, run.status, dos_text(out), 0)
-
-    def test_older_processors_are_told_so(self):
-        # Each program's entry, in the 8086's instructions, tells the
-        # processor apart before anything else, and an older one than a
-        # 386 ends there; the memory check before it runs on any.
-        too_old = b"This program needs a 386 or later!\r\n"
-        for name, tail in [("WORDLINT.COM", b" WORD.LST"), ("CHARORDE.COM", b" cba")]:
             program = image(name)
             least = least_paragraphs(program, tail)
-            for processor in ("8086", "80186", "286"):
+            for processor in dos_machine.PROCESSORS:
                 with self.subTest(name, processor=processor):
-                    for paragraphs, out, status in [
-                            (None, too_old, 6),
-                            (least - 1, NOT_ENOUGH_MEMORY.replace(b"\n", b"\r\n"), 8)]:
-                        run = dos_machine.run(program, tail, FILES, paragraphs=paragraphs,
-                                              processor=processor)
-                        self.assertEqual((run.output, run.status, run.calls),
-                                         (out, status, {"write": 1, "exit": 1}))
+                    run = emulate(program, tail, FILES, processor=processor)
+                    self.check_output(run.output, run.status, dos_text(out), 0)
+                    run = emulate(program, tail, FILES, paragraphs=least - 1, processor=processor)
+                    self.assertEqual((run.output, run.status, run.calls),
+                                     (dos_text(NOT_ENOUGH_MEMORY), 8, {"write": 1, "exit": 1}))
 
 
 if __name__ == "__main__":
     IMAGES = os.path.abspath(sys.argv.pop(1))
-    LINKED = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

@@ -8,7 +8,7 @@ DOS") splits it.
 
 The word lists come from a few generators, each after what a scanner gets
 wrong: carriage returns and Ctrl-Z at each place of a piece (59 bytes), of
-a 64-byte block and of a read (2,048 bytes in the least memory, 30 KiB in
+a 64-byte block and of a read (1,536 bytes in the least memory, 30 KiB in
 the most, less what the last read left); lines of 58 to 60 bytes and far
 longer; bytes 0 and from 128 on; a last piece without a line feed; CR LF
 line ends, stray carriage returns and empty lines; lists of one bad byte a
@@ -24,10 +24,6 @@ and a table of fixed ones. CHARORDE.COM must print the one argument that
 the model finds sorted, or its usage text; WORDLINT.COM must name the
 first argument, or word.lst, and check that file, whose name the
 emulator's DOS looks up as its open does.
-
-A program that tells an 8086 it needs a 386, as the README says that these
-do ("On DOS"), runs the 8086's share of its runs on a 386, and the test
-says so.
 
 The runs go to a pool of processes, one for each core the test may use.
 Each run of the test draws a seed, which it prints; a failure names it and
@@ -61,7 +57,6 @@ SETUP = None  # what the workers need, made once: see setUpModule
 NAME = b"L.LST"  # the list's name on both sides
 HEADING = b"The following words test bad in the file "
 USAGE = b"\r\nform: charorder STRING\r\n"
-NEEDS_386 = b"This program needs a 386 or later!\r\n"
 
 PIECE = 59        # the longest piece of a line
 BLOCK = 64        # the scan's block
@@ -406,10 +401,8 @@ def start_worker(setup):
 
 
 def emulate(name, tail, files, processor, paragraphs=None, most=MOST_INSTRUCTIONS, **how):
-    """A run of the DOS program in the emulator, of the processor's share
-    of its runs (see processors_of)."""
-    return dos_machine.run(SETUP["images"][name], tail, files,
-                           processor=SETUP["processors"][name][processor],
+    """A run of the DOS program in the emulator, on the processor."""
+    return dos_machine.run(SETUP["images"][name], tail, files, processor=processor,
                            paragraphs=paragraphs, max_instructions=most, **how)
 
 
@@ -504,11 +497,6 @@ def check_tail(case):
 
 # The tests.
 
-def ran_on(name, case):
-    """The processor that the program's run of the case ran on."""
-    return SETUP["processors"][name][case.processor]
-
-
 def run_in_pool(function, cases):
     workers = len(os.sched_getaffinity(0))
     with concurrent.futures.ProcessPoolExecutor(workers, initializer=start_worker,
@@ -530,7 +518,7 @@ class WordLists(Differential):
     def test_dos_report_is_the_hosts(self):
         cases = list_cases(SEED, OPTIONS.runs)
         failures = [(case, "%s, %d bytes, on the %s, %s, %s: %s" % (
-                        case.generator, len(case.data), ran_on("WORDLINT.COM", case),
+                        case.generator, len(case.data), case.processor,
                         "%d paragraphs" % case.paragraphs if case.paragraphs else "all memory",
                         "short reads %s" % (case.short_reads[:8],) if case.short_reads
                         else "whole reads", fault))
@@ -542,7 +530,7 @@ class WordLists(Differential):
 class CommandTails(Differential):
     def check(self, cases, failures=()):
         failures = list(failures) + [
-            (case, "%r, on the %s: %s" % (case.tail, ran_on("CHARORDE.COM", case),
+            (case, "%r, on the %s: %s" % (case.tail, case.processor,
                                           "; ".join(faults)))
             for case, faults in zip(cases, run_in_pool(check_tail, cases)) if faults]
         self.report(sorted(failures, key=lambda failure: failure[0].number), "tail")
@@ -574,18 +562,6 @@ class CommandTails(Differential):
         self.check(cases, failures)
 
 
-def processors_of(image, tail):
-    """What each processor's share of the program's runs runs on: its own,
-    but for an 8086's, which a program that says it needs a 386 runs on a
-    386."""
-    try:
-        run = dos_machine.run(image, tail, {}, processor="8086")
-    except dos_machine.ProgramFault:
-        run = None  # its runs on an 8086 fail, and tell why
-    needs_386 = run is not None and (run.output, run.status) == (NEEDS_386, 6)
-    return {"8086": "386" if needs_386 else "8086", "386": "386"}
-
-
 def setUpModule():
     global SETUP, SEED
     SEED = OPTIONS.seed if OPTIONS.seed is not None else random.randrange(10 ** 9)
@@ -597,13 +573,7 @@ def setUpModule():
             images[name] = f.read()
     SETUP = {"images": images, "host": os.path.abspath(OPTIONS.host_wordlint),
              "least": {name: dos_machine.least_paragraphs(image, b" E.LST", {"E.LST": b""})
-                       for name, image in images.items()},
-             "processors": {name: processors_of(image, b" E.LST")
-                            for name, image in images.items()}}
-    for name, processors in SETUP["processors"].items():
-        if processors["8086"] != "8086":
-            print("%s needs a 386: its runs meant for an 8086 go on a 386" % name,
-                  file=sys.stderr)
+                       for name, image in images.items()}}
 
 
 if __name__ == "__main__":

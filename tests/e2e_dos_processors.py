@@ -1,14 +1,12 @@
 #!/usr/bin/python3
-"""The DOS programs on processors older than a 386, which their code can't
-run on: they must say so and end with status 6, before anything else but
-their memory check. A 386 runs them, in real mode and in virtual-8086 mode
+"""The DOS programs on every processor from the 8086 on: an 8086, an
+80186, a 286 and a 386, in real mode, and the 386 in virtual-8086 mode
 under a memory manager (DOSBox-X's EMM386, with VCPI, which puts DOS in
-V86 mode), where the monitor, not the program, decides what POPF may
-change in FLAGS. On each, the memory check is exact to the paragraph: a
-program given the least memory it needs, as the emulator finds it, runs,
-and given a paragraph less says so and ends with status 8. And the
-benchmark's emulator (bench/dos_machine.py) models each processor's FLAGS
-as DOSBox-X shows them.
+V86 mode). Each runs them alike. On each, the memory check is exact to
+the paragraph: a program given the least memory it needs, as the emulator
+finds it, runs, and given a paragraph less says so and ends with status 8.
+And the benchmark's emulator (bench/dos_machine.py) models each
+processor's FLAGS as DOSBox-X shows them.
 
 DOSBox-X, built to WebAssembly (the npm package emulators, which
 dosbox_x/run_dos.js drives under node), emulates each processor; npm
@@ -34,10 +32,9 @@ IMAGES = WORK = None  # from the command line
 SKIPPED = 77  # the exit status that tells CTest the test did not run
 RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "dosbox_x")
 
-PROCESSOR_TOO_OLD = b"This program needs a 386 or later!\r\n", 6
 NOT_ENOUGH_MEMORY = e2e_dos.dos_text(e2e_dos.NOT_ENOUGH_MEMORY), 8
 WORD_LIST = b"good\r\nBad\r\n"
-ON_A_386 = {
+ON_EACH = {
     "WORDLINT": ((e2e_wordlint.heading(b"W.LST") + b"Bad\n\n").replace(b"\n", b"\r\n"), 0),
     "CHARORDE": (b"abc\r\n", 0),
 }
@@ -118,11 +115,9 @@ class Processors(unittest.TestCase):
         def wanted(model):
             """What each command gives on the processor of the emulator's
             model."""
-            def started(name):
-                return ON_A_386[name] if model.startswith("386") else PROCESSOR_TOO_OLD
             flags = e2e_dos.dos_machine.run(programs["FLAGS.COM"], processor=model).output
-            return ([started(name) for name in ARGUMENTS]
-                    + [NOT_ENOUGH_MEMORY if paragraphs < least[name] else started(name)
+            return ([ON_EACH[name] for name in ARGUMENTS]
+                    + [NOT_ENOUGH_MEMORY if paragraphs < least[name] else ON_EACH[name]
                        for name, paragraphs in sizes]
                     + [(flags, 0)])
 
