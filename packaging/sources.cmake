@@ -10,7 +10,7 @@
 # file's mode), else 0644; folders 0755. It sets source_files to their
 # names, sorted.
 cmake_policy(VERSION 3.20)  # for the scripts of CPack and -P that include it
-set(source_folders .ci bench charorder cmake docs dosrt dostext man packaging platform posix samples
+set(source_folders .ci bench charorder cmake docs dos dostext man packaging platform posix samples
   scripts tests windows wordlint)
 set(source_top_files .gitignore CMakeLists.txt LICENSE README.md)
 

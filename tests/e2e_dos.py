@@ -256,13 +256,14 @@ def writes_after(writes, length):
     return []
 
 
-def readme_figure(pattern):
-    """The number that the README gives where pattern's group stands."""
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")) as f:
+def document_figure(document, pattern, group=1):
+    """The number that a document of the project (README.md, or a man
+    page's source) gives where pattern's group stands."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", document)) as f:
         found = re.search(pattern, f.read())
     if found is None:
-        raise AssertionError("the README has no figure for %r" % pattern)
-    return int(found.group(1).replace(",", ""))
+        raise AssertionError("%s has no figure for %r" % (document, pattern))
+    return int(found.group(group).replace(",", ""))
 
 
 def difference(got, wanted):
@@ -409,19 +410,27 @@ class InTheEmulator(DosTest):
                 self.check_output(run.output, run.status, dos_text(NOT_ENOUGH_MEMORY), 8)
                 self.assertEqual(run.calls, {"write": 1, "exit": 1})
 
-    def test_memory_figures_of_the_readme(self):
+    def test_figures_of_the_documents(self):
         # The least memory each program starts in, within its goal, and the
         # least in which wordlint takes its large buffers, are what the
-        # README says.
-        for name, tail, pattern in [
-                ("WORDLINT.COM", b" E.LST", r"`WORDLINT\.COM` needs ([\d,]+) paragraphs"),
-                ("CHARORDE.COM", b" cba", r"`CHARORDE\.COM` ([\d,]+)")]:
+        # README and the man pages say; and so are the sizes of the images.
+        for name, tail, page, readme in [
+                ("WORDLINT.COM", b" E.LST", "man/wordlint.1.in",
+                 r"`WORDLINT\.COM` needs ([\d,]+) paragraphs, ([\d,]+) bytes"),
+                ("CHARORDE.COM", b" cba", "man/charorder.1.in", r"`CHARORDE\.COM` ([\d,]+)\)")]:
             with self.subTest(name):
                 least = least_paragraphs(image(name), tail)
-                self.assertEqual(least, readme_figure(pattern))
                 self.assertLessEqual(least, MEMORY_GOALS[name])
+                self.assertEqual(document_figure("README.md", readme), least)
+                man = r"less than the ([\d,]+) bytes \(([\d,]+) paragraphs\)"
+                self.assertEqual((document_figure(page, man, 1), document_figure(page, man, 2)),
+                                 (least * 16, least))
+                self.assertEqual(len(image(name)), document_figure(
+                    "README.md", r"`%s` (?:is a file|one) of ([\d,]+) bytes" % re.escape(name)))
         data = self.medium_list()
-        large = readme_figure(r"a block of ([\d,]+) paragraphs or more")
+        large = document_figure("README.md", r"a block of ([\d,]+) paragraphs or more")
+        self.assertEqual(document_figure("man/wordlint.1.in",
+                                         r"less than ([\d,]+)\s+paragraphs of memory"), large)
         symbols = program_symbols("WORDLINT.COM")
         for paragraphs, largest_read in [(large - 1, symbols["SMALL_TEXT_ROOM"]),
                                          (large, symbols["LARGE_TEXT_ROOM"])]:

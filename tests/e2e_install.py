@@ -279,7 +279,7 @@ class Packages(unittest.TestCase):
         with zipfile.ZipFile(path) as archive:
             modes = {info.filename: info.external_attr >> 16 for info in archive.infolist()}
             for name in ("CMakeLists.txt", "LICENSE", "wordlint/wordlint.cpp",
-                         "charorder/charorder.cpp", "dosrt/toolchain.cmake"):
+                         "charorder/charorder.cpp", "dos/wordlint.asm"):
                 with open(os.path.join(SOURCE, name), "rb") as f:
                     self.assertEqual(archive.read(name), f.read(), name)
         self.check_source_modes(modes)

@@ -25,7 +25,7 @@ export JOBS=${JOBS:-$(nproc)}
 node=()
 command -v node >/dev/null || node+=(nodejs)
 command -v npm >/dev/null || node+=(npm)
-scripts/install_missing.sh cmake make g++ libgtest-dev python3 python3-unicorn python3-capstone \
+scripts/install_missing.sh cmake make g++ nasm libgtest-dev python3 python3-unicorn python3-capstone \
 	dosbox "${node[@]}" valgrind clang libclang-rt-14-dev dpkg-dev file lintian git groff-base \
 	mandoc g++-mingw-w64-x86-64 wine wine64 wamerican
 
