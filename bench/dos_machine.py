@@ -131,10 +131,14 @@ FUNCTION_NAMES = {0x3D: "open", 0x3E: "close", 0x3F: "read", 0x40: "write",
 # wrote to, else None; and the files as the run left them.
 # With watch_stack, the lowest offset that SP reached, where an interrupt
 # at that moment would push, counting what int 21h itself pushes, else
-# None.
+# None. With count_bus, the bytes that the processor moved over its bus
+# for the program: each instruction's bytes as it was fetched (a string
+# instruction's once, however often it repeats) and each byte of data it
+# read or wrote, the stack's included, but for what int 21h pushes, which
+# this DOS serves without; else None. An 8088 takes 4 clocks for each.
 Run = collections.namedtuple(
     "Run", "status output errors instructions calls bytes_read read_counts writes highest_write"
-    " files lowest_stack")
+    " files lowest_stack bus_bytes")
 
 
 class ProgramFault(Exception):
@@ -285,7 +289,7 @@ def lacked(processor, code):
 
 def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
         max_instructions=10 ** 9, track_writes=False, appending_to=None, processor="386",
-        watch_stack=False, unreadable=(), short_reads=None):
+        watch_stack=False, unreadable=(), short_reads=None, count_bus=False):
     """Runs the program image with the command tail (bytes, as DOS passes
     it, with its leading blank), the files by name, of which those named in
     unreadable open but fail every read, as on a bad disk, and a memory
@@ -322,6 +326,7 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
     blocks = {}  # (address, size): its instructions, the rep that ends it, and its fault
     pushes_flags = {}  # where each PUSHF stands, and what it pushes: 2 bytes, or 4
     executed = [0]
+    fetched = [0]  # the bytes of the instructions, as the processor fetches them
     repeating = [None]  # where the rep that ended the last block stands
     fault = []
 
@@ -375,6 +380,8 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
         if (address == repeating[0] and length == 1 and repeat is not None
                 and uc.reg_read(repeat[1]) == 0):
             length = 0
+        if address != repeating[0]:
+            fetched[0] += size
         repeating[0] = repeat[0] if repeat is not None else None
         executed[0] += length
         if executed[0] > max_instructions:
@@ -507,6 +514,13 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
     machine.hook_add(unicorn.UC_HOOK_MEM_UNMAPPED, unmapped)
     if processor != "386" or watch_stack:
         machine.hook_add(unicorn.UC_HOOK_CODE, each_instruction)
+    moved = [0]  # the bytes of data read and written
+
+    def note_data(uc, access, address, size, value, _):
+        moved[0] += size
+
+    if count_bus:
+        machine.hook_add(unicorn.UC_HOOK_MEM_READ | unicorn.UC_HOOK_MEM_WRITE, note_data)
     if track_writes:
         machine.hook_add(unicorn.UC_HOOK_MEM_WRITE, note_write, begin=base,
                          end=base + 0xFFFF)
@@ -520,7 +534,8 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
         raise ProgramFault(fault[0] if fault else "the program stopped without ending")
     return Run(dos.status, bytes(dos.written[1]), bytes(dos.written[2]), executed[0],
                dict(dos.calls), dos.bytes_read, dos.read_counts, dos.writes, highest[0],
-               {name: bytes(data) for name, data in dos.files.items()}, lowest_stack[0])
+               {name: bytes(data) for name, data in dos.files.items()}, lowest_stack[0],
+               fetched[0] + moved[0] if count_bus else None)
 
 
 def least_paragraphs_where(holds, low=1):

@@ -1,11 +1,15 @@
 #!/usr/bin/python3
-"""What WORDLINT.COM costs on each list, in an emulated x86 with a small
+"""What WORDLINT.COM costs on each list, in an emulated 8086 with a small
 DOS (dos_machine.py): the instructions it executes for each byte of the
 list (not each byte it reads, which a program that read a list twice
-would flatter), and its DOS read and write calls. Each report must be the host program's,
-in DOS text; a list is checked under a DOS name of its own, so that the
-headings agree. Prints a table, and the least memory the program starts
-in, with what it costs there on the first list.
+would flatter), the bytes that the processor moves over its bus for each
+byte, and its DOS read and write calls. An 8088 moves a byte in 4 clocks,
+so at 4.77 MHz the bus bytes give the least time that the first PC takes
+for the program's part of the work, without DOS's reads and writes. Each
+report must be the host program's, in DOS text; a list is checked under a
+DOS name of its own, so that the headings agree. Prints a table, and the
+least memory the program starts in, with what it costs there on the first
+list.
 
 usage: dos_table.py WORDLINT.COM HOST_WORDLINT LIST...
 """
@@ -15,6 +19,9 @@ import sys
 import tempfile
 
 import dos_machine
+
+PC_CLOCK = 4.77e6  # the first PC's 8088, in Hz
+CLOCKS_A_BUS_BYTE = 4  # an 8088's bus moves a byte in four clocks
 
 def dos_name(path):
     return os.path.basename(path).upper()
@@ -33,7 +40,8 @@ def host_report(wordlint, path):
 def checked_run(image, path, expected, **how):
     with open(path, "rb") as f:
         data = f.read()
-    run = dos_machine.run(image, b" " + dos_name(path).encode(), {dos_name(path): data}, **how)
+    run = dos_machine.run(image, b" " + dos_name(path).encode(), {dos_name(path): data},
+                          processor="8086", count_bus=True, **how)
     if (run.status, run.output) != (0, expected):
         sys.exit("WORDLINT.COM and the host's wordlint disagree on %s (status %d)"
                  % (path, run.status))
@@ -42,6 +50,12 @@ def checked_run(image, path, expected, **how):
 
 def per_byte(run, path):
     return run.instructions / os.path.getsize(path)
+
+
+def pc_seconds(run):
+    """The least time that an 8088 at 4.77 MHz takes for the run: its bus
+    bytes, four clocks each."""
+    return run.bus_bytes * CLOCKS_A_BUS_BYTE / PC_CLOCK
 
 
 def calls(run):
@@ -59,6 +73,8 @@ def main():
         ("list size", lambda p: "%d KB" % (os.path.getsize(p) / 1000)),
         ("report", lambda p: "%d KB" % (len(runs[p].output) / 1000)),
         ("instructions a byte", lambda p: "%.2f" % per_byte(runs[p], p)),
+        ("bus bytes a byte", lambda p: "%.2f" % (runs[p].bus_bytes / os.path.getsize(p))),
+        ("8088 at 4.77 MHz, at least", lambda p: "%.1f s" % pc_seconds(runs[p])),
         ("DOS reads + writes", lambda p: "%d + %d" % (runs[p].calls.get("read", 0),
                                                       runs[p].calls.get("write", 0))),
     ]

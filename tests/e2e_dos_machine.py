@@ -45,6 +45,22 @@ class Counting(unittest.TestCase):
         run = dos_machine.run(b"\xc3")  # ret: to the int 20h at offset 0
         self.assertEqual((run.status, run.instructions), (0, 2))
 
+    def test_bytes_over_the_bus(self):
+        # Each instruction's bytes, a string instruction's once however
+        # often it repeats, and the data read and written.
+        cases = [
+            ("no data", b"\xb0\x07", 2),                        # mov al, 7
+            ("a byte read", b"\xa0\x00\x01", 3 + 1),            # mov al, [100h]
+            ("a push and a pop", b"\x50\x58", 2 + 2 + 2),        # push ax; pop ax
+            ("rep movsb of 3 bytes", b"\xbe\x00\x01\xbf\x00\x02\xb9\x03\x00\xf3\xa4",
+             3 + 3 + 3 + 2 + 3 + 3),
+        ]
+        for what, program, moved in cases:
+            with self.subTest(what):
+                run = dos_machine.run(program + EXIT, count_bus=True)
+                self.assertEqual(run.bus_bytes, moved + len(EXIT))
+        self.assertIsNone(dos_machine.run(EXIT).bus_bytes)
+
     def test_the_lowest_stack(self):
         # SP goes from 1F0h to 1E8h in the call, below where int 21h
         # pushes its 6 bytes (1EAh); ret and a return from the program end
