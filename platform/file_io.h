@@ -1,10 +1,10 @@
 // The services that the text reader and the programs need from the
 // platform: files, standard output and standard error, and memory. The
-// host implements them on POSIX, the DOS runtime on int 21h, the Windows
-// build on the C runtime's descriptors; standard_output.cpp, on the calls
-// that each of them gives it (platform_output.h), keeps standard output's
-// failures for all three, and buffered_output.cpp standard output's
-// buffer, for a program that gives it one (buffered_output.h).
+// host implements them on POSIX, the Windows build on the C runtime's
+// descriptors; standard_output.cpp, on the calls that each of them gives
+// it (platform_output.h), keeps standard output's failures for both, and
+// buffered_output.cpp standard output's buffer, for a program that gives
+// it one (buffered_output.h).
 #ifndef FILE_IO_H
 #define FILE_IO_H
 
