@@ -13,8 +13,8 @@ constexpr int status_ok = 0;
 constexpr int status_cannot_write = 1;
 constexpr int status_usage = 2;
 
-constexpr char usage[] = LINE_END "form: charorder STRING" LINE_END;
-constexpr char line_end[] = LINE_END;
+constexpr char usage[] = "\nform: charorder STRING\n";
+constexpr char line_end[] = "\n";
 
 }  // namespace
 

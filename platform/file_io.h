@@ -10,15 +10,6 @@
 
 #include <stddef.h>
 
-// The line end of the text that the programs write. DOS writes each byte
-// as it is given, so a program writes DOS text's CR LF itself; elsewhere a
-// line ends in a line feed, which Windows' C runtime writes as CR LF.
-#ifdef DOS_TARGET
-#define LINE_END "\r\n"
-#else
-#define LINE_END "\n"
-#endif
-
 // Opens a file for reading and gives its handle, or -1 when it can't be
 // opened. A directory can't be opened: it is not a file to read.
 int file_open_read(const char *name);
@@ -31,7 +22,9 @@ int file_close(int handle);
 
 // Writes text[0, length) to standard output, all of it, with the
 // platform's own call: an interrupted or short write is carried on, and a
-// write of nothing is a failure. Gives false on failure.
+// write of nothing is a failure. Gives false on failure. The programs end
+// each line of their text in a line feed, which Windows' C runtime writes
+// as CR LF.
 bool write_output(const char *text, size_t length);
 
 // Closes standard output, after which nothing is written to it. Gives
@@ -51,7 +44,7 @@ inline bool finish_output()
 {
 	if (close_output())
 		return true;
-	constexpr char message[] = "Cannot write output!" LINE_END;
+	constexpr char message[] = "Cannot write output!\n";
 	write_error(message, sizeof message - 1);
 	return false;
 }
