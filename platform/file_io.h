@@ -1,5 +1,5 @@
 // The services that the text reader and the programs need from the
-// platform: files, standard output and standard error, and memory. The
+// platform: files, standard output and standard error. The
 // host implements them on POSIX, the Windows build on the C runtime's
 // descriptors; standard_output.cpp, on the calls that each of them gives
 // it (platform_output.h), keeps standard output's failures for both, and
@@ -48,12 +48,6 @@ inline bool finish_output()
 	write_error(message, sizeof message - 1);
 	return false;
 }
-
-// Memory for the program's buffers beyond its own data, where the
-// platform has it: on DOS what the program's block holds past its stack,
-// up to the end of its segment; none elsewhere. Gives its size, and in
-// *start where it begins.
-size_t spare_memory(char **start);
 
 // Whether the named file is standard output itself: a word file that is
 // also the output grows, or is overwritten, as it is read. DOS can't tell,

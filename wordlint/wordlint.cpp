@@ -31,42 +31,16 @@ static_assert(piece_limit > 0 && piece_limit < text_room, "a buffer holds pieces
 constexpr size_t report_block = 64 * 1024;
 constexpr size_t report_margin = copy_margin(piece_limit);
 
-// The buffers where the platform spares the memory for them, as DOS does
-// past the program's stack where the program's block reaches that far
-// (dosrt/com.ld): reads of 30 KiB and writes of 16 KiB.
-constexpr size_t spare_text_room = 30 * 1024;
-constexpr size_t spare_report_block = 16 * 1024;
-constexpr size_t spare_buffers = spare_text_room + text_padding + spare_report_block + report_margin;
-
 constexpr bool is_power_of_two(size_t n)
 {
 	return n != 0 && (n & (n - 1)) == 0;
 }
-static_assert(is_power_of_two(report_block) && is_power_of_two(spare_report_block),
-              "a report's whole blocks are found by a mask");
+static_assert(is_power_of_two(report_block), "a report's whole blocks are found by a mask");
 
-// The memory of the reading buffer and of the report.
-struct buffers {
-	char *text;
-	size_t text_room;
-	char *report;
-	size_t report_block;
-};
-
-// Static arrays of the sizes above, which on DOS are small, so that the
-// program starts in little memory (the start-up checks that DOS gave it
-// what they take); or the larger ones, where the platform spares the
-// memory. The same at every call.
-buffers program_buffers()
-{
-	// Not on the stack, which may be small (ulimit -s).
-	static text_buffer<text_room> text;
-	static char report_text[report_block + report_margin];
-	char *spare;
-	if (spare_memory(&spare) >= spare_buffers)
-		return {spare, spare_text_room, spare + spare_text_room + text_padding, spare_report_block};
-	return {text.bytes, text_room, report_text, report_block};
-}
+// The reading buffer and the report's, static arrays of the sizes above:
+// not on the stack, which may be small (ulimit -s).
+text_buffer<text_room> reading_buffer;
+char report_buffer[report_block + report_margin];
 
 // A failure to write, here as anywhere, is told when the output is
 // closed.
@@ -148,9 +122,8 @@ int test_word(const char *piece, size_t length)
 
 int check_word_file(const char *name)
 {
-	buffers memory = program_buffers();
 	text_file file;
-	if (!open_text_file(&file, name, memory.text, memory.text_room)) {
+	if (!open_text_file(&file, name, reading_buffer.bytes, text_room)) {
 		write_text("\a\a\aCannot open Wordfile!");
 		end_output();
 		return status_word_file_refused;
@@ -199,8 +172,7 @@ int main(int argc, char *argv[])
 	}
 	// The heading goes out with the report, in its first block, after the
 	// file is opened.
-	buffers memory = program_buffers();
-	buffer_output(memory.report, memory.report_block, report_margin);
+	buffer_output(report_buffer, report_block, report_margin);
 	write_text("The following words test bad in the file ");
 	write_text(name);
 	write_text(":\n");

@@ -105,12 +105,6 @@ void write_error(const char *, size_t)
 	abort();
 }
 
-size_t spare_memory(char **start)
-{
-	*start = nullptr;
-	return 0;
-}
-
 namespace {
 
 // What the reader and the scan must find in bytes: the bad pieces of all
