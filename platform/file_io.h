@@ -50,8 +50,9 @@ inline bool finish_output()
 }
 
 // Whether the named file is standard output itself: a word file that is
-// also the output grows, or is overwritten, as it is read. DOS can't tell,
-// and says no.
+// also the output grows, or is overwritten, as it is read. Where the
+// platform can't tell, as wine can't of a file that the Unix shell
+// opened, it says no.
 bool file_is_output(const char *name);
 
 #endif
