@@ -1,7 +1,5 @@
 // charorder: prints the characters of its one argument in ascending order
 // of their byte values, repeats included, followed by a line end.
-#include "charorder.h"
-
 #include <stdlib.h>
 #include <string.h>
 
@@ -13,17 +11,18 @@ constexpr int status_ok = 0;
 constexpr int status_cannot_write = 1;
 constexpr int status_usage = 2;
 
-constexpr char usage[] = LINE_END "form: charorder STRING" LINE_END;
-constexpr char line_end[] = LINE_END;
+constexpr char usage[] = "\nform: charorder STRING\n";
+constexpr char line_end[] = "\n";
 
-}  // namespace
-
+// Orders two bytes of the argument by their unsigned values: -1, 0 or 1.
 int compare_bytes(const void *a, const void *b)
 {
 	unsigned char x = *static_cast<const unsigned char *>(a);
 	unsigned char y = *static_cast<const unsigned char *>(b);
 	return x < y ? -1 : x > y;
 }
+
+}  // namespace
 
 int main(int argc, char *argv[])
 {

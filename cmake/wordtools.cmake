@@ -1,6 +1,6 @@
-# What every build of the project shares, the host's, the DOS one and the
-# Windows one: the language, the warnings, and where the project's own
-# sources are (project_root).
+# What both builds of the project's C++ share, the host's and the Windows
+# one: the language, the warnings, and where the project's own sources are
+# (project_root).
 set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)

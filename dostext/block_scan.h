@@ -370,11 +370,8 @@ inline char *copy_run_pieces(piece_scan *scan, const piece_rule &rule, char *out
 }
 
 template <typename Path>
-inline char *copy_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
-                         line_ends line_end)
+inline char *copy_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
 {
-	assert(line_end == line_ends::unix_text);
-	(void)line_end;
 	if (rule.limit <= scan_block)
 		return copy_run_pieces<Path, true>(scan, rule, out, out_end);
 	return copy_run_pieces<Path, false>(scan, rule, out, out_end);

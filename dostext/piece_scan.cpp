@@ -66,19 +66,18 @@ bool next_piece_outside(piece_scan *scan, const piece_rule &rule, const char **p
 	}
 }
 
-char *copy_pieces_outside(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
-                          line_ends ends)
+char *copy_pieces_outside(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
 {
 	// With less it would copy nothing, and its caller wait for ever.
 	assert(out_end - out >= static_cast<ptrdiff_t>(copy_margin(rule.limit)));
 	switch (scan->path) {
 #ifdef SCAN_BLOCK_PATHS
 	case scan_path::avx2:
-		return copy_avx2_pieces(scan, rule, out, out_end, ends);
+		return copy_avx2_pieces(scan, rule, out, out_end);
 	case scan_path::ssse3:
-		return copy_ssse3_pieces(scan, rule, out, out_end, ends);
+		return copy_ssse3_pieces(scan, rule, out, out_end);
 #endif
 	default:
-		return copy_portable_pieces(scan, rule, out, out_end, ends);
+		return copy_portable_pieces(scan, rule, out, out_end);
 	}
 }

@@ -32,11 +32,10 @@ bool next_piece_outside(piece_scan *scan, const piece_rule &rule, const char **p
                         size_t *length);
 
 // Copies the pieces holding a byte outside the words, each followed by a
-// line end, to out, while [out, out_end) holds copy_margin(limit) bytes,
+// line feed, to out, while [out, out_end) holds copy_margin(limit) bytes,
 // as it must at the call; gives the end of what it wrote. It may write
 // past that end, never past out_end. The pieces next_piece_outside handed
 // out are not copied again.
-char *copy_pieces_outside(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
-                          line_ends ends = line_ends::unix_text);
+char *copy_pieces_outside(piece_scan *scan, const piece_rule &rule, char *out, char *out_end);
 
 #endif

@@ -114,10 +114,9 @@ bool next_avx2_piece(piece_scan *scan, const piece_rule &rule, const char **piec
 	return next_piece<avx2_path>(scan, rule, piece, length);
 }
 
-char *copy_avx2_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
-                     line_ends ends)
+char *copy_avx2_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
 {
-	return copy_pieces<avx2_path>(scan, rule, out, out_end, ends);
+	return copy_pieces<avx2_path>(scan, rule, out, out_end);
 }
 
 #if defined(__clang__)

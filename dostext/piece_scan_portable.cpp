@@ -1,8 +1,8 @@
 // The portable path of the piece scan: a piece at a time, one byte after
-// another, with the fewest instructions a byte where no SIMD is at hand,
-// as on DOS. It looks each byte up in a table of classes and applies the
-// rules of DOS text to the run's bytes where it meets their bytes, in the
-// same pass.
+// another, with the fewest instructions a byte where no SIMD is at hand.
+// It looks each byte up in a table of classes and applies the rules of
+// DOS text to the run's bytes where it meets their bytes, in the same
+// pass.
 #include <string.h>
 
 #include "pieces.h"
@@ -66,17 +66,15 @@ template <unsigned char stops>
 
 // A copy of length bytes in whole words of four, which may copy past its
 // end: the run's padding is readable past the text, and the copy's
-// margin writable past the room (copy_margin). DOS copies a word in the
-// time of a byte.
+// margin writable past the room (copy_margin).
 constexpr size_t in_whole_words(size_t length)
 {
 	return (length + 3) & ~size_t{3};
 }
 
 // Where the portable path puts the bad pieces it finds: it hands them out
-// one by one, or copies them in one go, each followed by a line end in the
-// form of the text that they go to.
-enum class taking { one_by_one, unix_text, dos_text };
+// one by one, or copies them in one go, each followed by a line feed.
+enum class taking { one_by_one, copied };
 
 // A walk over a run of the portable path: where it stands and where the
 // run ends, which a Ctrl-Z moves, or a piece begun at the end of a run
@@ -172,20 +170,14 @@ template <taking how>
 			return;
 		}
 
-		// The piece, and its line end in place of its own or after it. As
-		// DOS text both line ends are written in one store, and only the
-		// first kept where the piece has none.
+		// The piece, and its line feed in place of its own or after it: both
+		// line feeds are written, and only the first kept where the piece
+		// has none.
 		size_t length = end - begin - own_line_end;
 		memcpy(walk.out, begin, in_whole_words(length));
 		char *line_end = walk.out + length;
-		if (how == taking::unix_text) {
-			line_end[0] = line_end[1] = line_feed;
-			walk.out = line_end + 1 + own_line_end;
-		} else {
-			line_end[0] = line_end[2] = carriage_return;
-			line_end[1] = line_end[3] = line_feed;
-			walk.out = line_end + 2 + 2 * own_line_end;
-		}
+		line_end[0] = line_end[1] = line_feed;
+		walk.out = line_end + 1 + own_line_end;
 		if (walk.out > walk.last_out) {
 			walk.at = p;
 			return;
@@ -215,20 +207,6 @@ void keep_walk(piece_scan *scan, const portable_walk &walk)
 			scan->left_end = scan->length;
 		}
 	}
-}
-
-template <taking how>
-char *copy_pieces_taken(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
-{
-	const char *last_out = out_end - copy_margin(rule.limit);
-	if (out > last_out || scan_finished(scan))
-		return out;
-	portable_walk walk = walk_of(scan);
-	walk.out = out;
-	walk.last_out = last_out;
-	walk_pieces<how>(rule.classes.of, rule.limit, walk);
-	keep_walk(scan, walk);
-	return walk.out;
 }
 
 }  // namespace
@@ -261,10 +239,15 @@ bool next_portable_piece(piece_scan *scan, const piece_rule &rule, const char **
 	return true;
 }
 
-char *copy_portable_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
-                           line_ends ends)
+char *copy_portable_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
 {
-	if (ends == line_ends::dos_text)
-		return copy_pieces_taken<taking::dos_text>(scan, rule, out, out_end);
-	return copy_pieces_taken<taking::unix_text>(scan, rule, out, out_end);
+	const char *last_out = out_end - copy_margin(rule.limit);
+	if (out > last_out || scan_finished(scan))
+		return out;
+	portable_walk walk = walk_of(scan);
+	walk.out = out;
+	walk.last_out = last_out;
+	walk_pieces<taking::copied>(rule.classes.of, rule.limit, walk);
+	keep_walk(scan, walk);
+	return walk.out;
 }

@@ -104,10 +104,9 @@ bool next_ssse3_piece(piece_scan *scan, const piece_rule &rule, const char **pie
 	return next_piece<ssse3_path>(scan, rule, piece, length);
 }
 
-char *copy_ssse3_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
-                     line_ends ends)
+char *copy_ssse3_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
 {
-	return copy_pieces<ssse3_path>(scan, rule, out, out_end, ends);
+	return copy_pieces<ssse3_path>(scan, rule, out, out_end);
 }
 
 #if defined(__clang__)

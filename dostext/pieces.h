@@ -72,12 +72,12 @@ struct piece_rule {
 	byte_classes classes;
 };
 
-// The paths of the scan. The portable one, what the DOS build runs, walks
-// the bytes one after another, a piece at a time, with the fewest
-// instructions a byte where no SIMD is at hand. The block paths, for the
-// SIMD of x86-64 (SSSE3, AVX2), take the run's DOS text out of its bytes
-// in a pass of their own, then turn each block of the text into bit masks
-// and find the ends of its bad pieces from them.
+// The paths of the scan. The portable one walks the bytes one after
+// another, a piece at a time, with the fewest instructions a byte where no
+// SIMD is at hand. The block paths, for the SIMD of x86-64 (SSSE3, AVX2),
+// take the run's DOS text out of its bytes in a pass of their own, then
+// turn each block of the text into bit masks and find the ends of its bad
+// pieces from them.
 enum class scan_path { portable, ssse3, avx2 };
 
 // The scan of one run.
@@ -96,13 +96,6 @@ struct piece_scan {
 	uint64_t cut_free;   // line feeds that rule out a cut but in the first piece,
 	unsigned char carry; // and 1 when the piece going on past the block is bad
 };
-
-// How a copy ends each piece: with a line feed, or as DOS text, where the
-// piece's own line feed and the one after it go out as CR LF each, so
-// that DOS can write the copy as it stands. The portable path, which the
-// DOS build runs, writes both; the block paths, on hosts whose output
-// makes its own line ends, line feeds alone.
-enum class line_ends { unix_text, dos_text };
 
 // The space copy_pieces_outside wants past where it writes, which it may
 // write into: what a block adds at most, the part of a piece begun before

@@ -10,25 +10,22 @@
 void start_portable(piece_scan *scan, const piece_rule &rule, const text_run &run);
 bool next_portable_piece(piece_scan *scan, const piece_rule &rule, const char **piece,
                          size_t *length);
-char *copy_portable_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
-                           line_ends ends);
+char *copy_portable_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end);
 
 // The block paths, for SIMD, run on x86-64 hosts, each in a source file
 // built for its processor, taken only where scan_path_runs says so.
-// Elsewhere, as on DOS, the portable path alone.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(DOS_TARGET)
+// Elsewhere, the portable path alone.
+#if defined(__x86_64__) && defined(__GNUC__)
 #define SCAN_BLOCK_PATHS 1
 void start_ssse3(piece_scan *scan, const piece_rule &rule, const text_run &run);
 bool next_ssse3_piece(piece_scan *scan, const piece_rule &rule, const char **piece,
                       size_t *length);
-char *copy_ssse3_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
-                        line_ends ends);
+char *copy_ssse3_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end);
 
 void start_avx2(piece_scan *scan, const piece_rule &rule, const text_run &run);
 bool next_avx2_piece(piece_scan *scan, const piece_rule &rule, const char **piece,
                      size_t *length);
-char *copy_avx2_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end,
-                       line_ends ends);
+char *copy_avx2_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end);
 #endif
 
 #endif

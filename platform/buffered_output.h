@@ -1,8 +1,8 @@
 // Standard output through a buffer of the program's, as the platform's own
 // streams write it: in whole blocks to a file, a pipe or any device but a
-// terminal (on Windows the console; on DOS any character device), where
-// each write goes out at once. The bytes are the same either way; they go
-// out with write_output (file_io.h), which keeps their failures.
+// terminal (on Windows the console), where each write goes out at once.
+// The bytes are the same either way; they go out with write_output
+// (file_io.h), which keeps their failures.
 #ifndef BUFFERED_OUTPUT_H
 #define BUFFERED_OUTPUT_H
 

@@ -1,23 +1,14 @@
 // The services that the text reader and the programs need from the
-// platform: files, standard output and standard error, and memory. The
-// host implements them on POSIX, the DOS runtime on int 21h, the Windows
-// build on the C runtime's descriptors; standard_output.cpp, on the calls
-// that each of them gives it (platform_output.h), keeps standard output's
-// failures for all three, and buffered_output.cpp standard output's
-// buffer, for a program that gives it one (buffered_output.h).
+// platform: files, standard output and standard error. The
+// host implements them on POSIX, the Windows build on the C runtime's
+// descriptors; standard_output.cpp, on the calls that each of them gives
+// it (platform_output.h), keeps standard output's failures for both, and
+// buffered_output.cpp standard output's buffer, for a program that gives
+// it one (buffered_output.h).
 #ifndef FILE_IO_H
 #define FILE_IO_H
 
 #include <stddef.h>
-
-// The line end of the text that the programs write. DOS writes each byte
-// as it is given, so a program writes DOS text's CR LF itself; elsewhere a
-// line ends in a line feed, which Windows' C runtime writes as CR LF.
-#ifdef DOS_TARGET
-#define LINE_END "\r\n"
-#else
-#define LINE_END "\n"
-#endif
 
 // Opens a file for reading and gives its handle, or -1 when it can't be
 // opened. A directory can't be opened: it is not a file to read.
@@ -31,7 +22,9 @@ int file_close(int handle);
 
 // Writes text[0, length) to standard output, all of it, with the
 // platform's own call: an interrupted or short write is carried on, and a
-// write of nothing is a failure. Gives false on failure.
+// write of nothing is a failure. Gives false on failure. The programs end
+// each line of their text in a line feed, which Windows' C runtime writes
+// as CR LF.
 bool write_output(const char *text, size_t length);
 
 // Closes standard output, after which nothing is written to it. Gives
@@ -51,20 +44,15 @@ inline bool finish_output()
 {
 	if (close_output())
 		return true;
-	constexpr char message[] = "Cannot write output!" LINE_END;
+	constexpr char message[] = "Cannot write output!\n";
 	write_error(message, sizeof message - 1);
 	return false;
 }
 
-// Memory for the program's buffers beyond its own data, where the
-// platform has it: on DOS what the program's block holds past its stack,
-// up to the end of its segment; none elsewhere. Gives its size, and in
-// *start where it begins.
-size_t spare_memory(char **start);
-
 // Whether the named file is standard output itself: a word file that is
-// also the output grows, or is overwritten, as it is read. DOS can't tell,
-// and says no.
+// also the output grows, or is overwritten, as it is read. Where the
+// platform can't tell, as wine can't of a file that the Unix shell
+// opened, it says no.
 bool file_is_output(const char *name);
 
 #endif

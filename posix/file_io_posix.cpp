@@ -66,12 +66,6 @@ void write_error(const char *text, size_t length)
 	write_all(STDERR_FILENO, text, length);
 }
 
-size_t spare_memory(char **start)
-{
-	*start = nullptr;
-	return 0;
-}
-
 bool platform_close_output()
 {
 	return close(STDOUT_FILENO) == 0;

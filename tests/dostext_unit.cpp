@@ -71,19 +71,11 @@ std::vector<scan_path> running_paths()
 }
 
 // How the pieces are taken from the scan: one by one, or copied in one go
-// with a line end after each, as DOS text too where the path writes it.
-enum class taking { one_by_one, copied, copied_as_dos_text };
-
-std::vector<taking> ways_to_take(scan_path path)
-{
-	if (path == scan_path::portable)
-		return {taking::one_by_one, taking::copied, taking::copied_as_dos_text};
-	return {taking::one_by_one, taking::copied};
-}
+// with a line feed after each.
+enum class taking { one_by_one, copied };
 
 // The pieces the scan finds in the run it has in hand, each followed by a
-// line feed. A copy in DOS text must hold them with CR LF for a line
-// feed: a piece holds no carriage return.
+// line feed.
 std::string scan_run(piece_scan *scan, const piece_rule &rule, taking how)
 {
 	std::string report;
@@ -94,22 +86,10 @@ std::string scan_run(piece_scan *scan, const piece_rule &rule, taking how)
 			report.append(piece, length) += "\n";
 		return report;
 	}
-	line_ends ends = how == taking::copied ? line_ends::unix_text : line_ends::dos_text;
 	std::vector<char> room(copy_margin(rule.limit) + 7);
 	while (!scan_finished(scan)) {
-		char *end = copy_pieces_outside(scan, rule, room.data(), room.data() + room.size(), ends);
+		char *end = copy_pieces_outside(scan, rule, room.data(), room.data() + room.size());
 		report.append(room.data(), end);
-	}
-	if (how == taking::copied_as_dos_text) {
-		std::string unix_text;
-		for (size_t i = 0; i < report.size(); i++) {
-			if (report[i] == '\n') {
-				EXPECT_TRUE(i > 0 && report[i - 1] == '\r') << report;
-			}
-			if (report[i] != '\r')
-				unix_text += report[i];
-		}
-		return unix_text;
 	}
 	return report;
 }
@@ -169,7 +149,7 @@ protected:
 	                 unsigned char first = 'a', unsigned char last = 'z')
 	{
 		for (scan_path scan : running_paths())
-			for (taking how : ways_to_take(scan))
+			for (taking how : {taking::one_by_one, taking::copied})
 				for (size_t room : rooms)
 					EXPECT_EQ(read_file(path.c_str(), limit, room, first, last, scan, how), wanted)
 						<< "limit " << limit << ", room " << room << ", range " << int{first}
@@ -331,28 +311,23 @@ TEST_F(TextFile, CopyIntoTheLeastRoomStops)
 	write(block_of_pieces({}) + block_of_pieces({0, 5, 15}) + block_of_pieces({}) +
 	      block_of_pieces({3, 4}) + block_of_pieces({}));
 	for (scan_path path_taken : running_paths()) {
-		for (line_ends ends : {line_ends::unix_text, line_ends::dos_text}) {
-			if (path_taken != scan_path::portable && ends == line_ends::dos_text)
-				continue;
-			first_run first(path);
-			piece_scan scan;
-			start_piece_scan(&scan, word_pieces, path_taken, first.run);
-			std::vector<char> room(copy_margin(piece_limit) + 1);
-			std::vector<std::string> copies;
-			for (int calls = 0; calls < 10 && !scan_finished(&scan); calls++) {
-				char *end = copy_pieces_outside(&scan, word_pieces, room.data(),
-				                                room.data() + room.size(), ends);
-				if (end != room.data())
-					copies.emplace_back(room.data(), end);
-			}
-			EXPECT_TRUE(scan_finished(&scan));
-
-			const std::string bad = ends == line_ends::unix_text ? "Abc\n\n" : "Abc\r\n\r\n";
-			std::vector<std::string> wanted = {bad + bad + bad, bad + bad};
-			if (path_taken == scan_path::portable)
-				wanted.assign(5, bad);
-			EXPECT_EQ(copies, wanted) << "path " << static_cast<int>(path_taken);
+		first_run first(path);
+		piece_scan scan;
+		start_piece_scan(&scan, word_pieces, path_taken, first.run);
+		std::vector<char> room(copy_margin(piece_limit) + 1);
+		std::vector<std::string> copies;
+		for (int calls = 0; calls < 10 && !scan_finished(&scan); calls++) {
+			char *end = copy_pieces_outside(&scan, word_pieces, room.data(), room.data() + room.size());
+			if (end != room.data())
+				copies.emplace_back(room.data(), end);
 		}
+		EXPECT_TRUE(scan_finished(&scan));
+
+		const std::string bad = "Abc\n\n";
+		std::vector<std::string> wanted = {bad + bad + bad, bad + bad};
+		if (path_taken == scan_path::portable)
+			wanted.assign(5, bad);
+		EXPECT_EQ(copies, wanted) << "path " << static_cast<int>(path_taken);
 	}
 }
 

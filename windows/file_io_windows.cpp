@@ -66,12 +66,6 @@ void write_error(const char *text, size_t length)
 	write_all(_fileno(stderr), text, length);
 }
 
-size_t spare_memory(char **start)
-{
-	*start = nullptr;
-	return 0;
-}
-
 bool platform_close_output()
 {
 	return _close(_fileno(stdout)) == 0;

@@ -22,65 +22,25 @@ constexpr int status_cannot_close = 255;
 
 static_assert(piece_limit > 0 && piece_limit < text_room, "a buffer holds pieces");
 
-// The output is text, written as it stands with the platform's own call,
-// in the platform's line ends (LINE_END): on DOS, the scan copies the bad
-// pieces into the report with DOS text's.
-#ifdef DOS_TARGET
-constexpr line_ends report_line_ends = line_ends::dos_text;
-#else
-constexpr line_ends report_line_ends = line_ends::unix_text;
-#endif
-
-// The report, the heading and the bad pieces, goes to standard output's
-// buffer (buffered_output.h), which writes it in blocks: on the host, as
-// large as a pipe holds, in one write() each; on DOS, where memory is
-// small, a few KiB, and more where the program's block spares them. The
-// scan copies the bad pieces there itself, and wants its margin past a
-// block. Where the platform writes each write at once, as to a terminal,
-// the pieces of each block of the scan go out together as they are found.
-#ifdef DOS_TARGET
-constexpr size_t report_block = 2048;
-#else
+// The report, the heading and the bad pieces, each line ended by a line
+// feed, goes to standard output's buffer (buffered_output.h), which writes
+// it in blocks as large as a Linux pipe holds, each in one write. The scan
+// copies the bad pieces there itself, and wants its margin past a block.
+// Where the platform writes each write at once, as to a terminal, the
+// pieces of each block of the scan go out together as they are found.
 constexpr size_t report_block = 64 * 1024;
-#endif
 constexpr size_t report_margin = copy_margin(piece_limit);
-
-// The buffers where the platform spares the memory for them, as DOS does
-// past the program's stack where the program's block reaches that far
-// (dosrt/com.ld): reads of 30 KiB and writes of 16 KiB.
-constexpr size_t spare_text_room = 30 * 1024;
-constexpr size_t spare_report_block = 16 * 1024;
-constexpr size_t spare_buffers = spare_text_room + text_padding + spare_report_block + report_margin;
 
 constexpr bool is_power_of_two(size_t n)
 {
 	return n != 0 && (n & (n - 1)) == 0;
 }
-static_assert(is_power_of_two(report_block) && is_power_of_two(spare_report_block),
-              "a report's whole blocks are found by a mask");
+static_assert(is_power_of_two(report_block), "a report's whole blocks are found by a mask");
 
-// The memory of the reading buffer and of the report.
-struct buffers {
-	char *text;
-	size_t text_room;
-	char *report;
-	size_t report_block;
-};
-
-// Static arrays of the sizes above, which on DOS are small, so that the
-// program starts in little memory (the start-up checks that DOS gave it
-// what they take); or the larger ones, where the platform spares the
-// memory. The same at every call.
-buffers program_buffers()
-{
-	// Not on the stack, which may be small (ulimit -s).
-	static text_buffer<text_room> text;
-	static char report_text[report_block + report_margin];
-	char *spare;
-	if (spare_memory(&spare) >= spare_buffers)
-		return {spare, spare_text_room, spare + spare_text_room + text_padding, spare_report_block};
-	return {text.bytes, text_room, report_text, report_block};
-}
+// The reading buffer and the report's, static arrays of the sizes above:
+// not on the stack, which may be small (ulimit -s).
+text_buffer<text_room> reading_buffer;
+char report_buffer[report_block + report_margin];
 
 // A failure to write, here as anywhere, is told when the output is
 // closed.
@@ -105,28 +65,25 @@ void tell_failure(const char *message)
 }
 
 #ifndef NDEBUG
-constexpr char line_end[] = LINE_END;
-constexpr size_t line_end_length = sizeof line_end - 1;
-
-// Where text[at, length) starts with a line end.
-bool line_end_at(const char *text, size_t at, size_t length)
+// Where text[at, length) starts with a line feed.
+bool line_feed_at(const char *text, size_t at, size_t length)
 {
-	return length - at >= line_end_length && memcmp(text + at, line_end, line_end_length) == 0;
+	return at < length && text[at] == '\n';
 }
 
 // Checks that test_word finds each piece of a report's text bad. A piece
 // holds a line feed only at its end, and a lone line feed is never bad, so
-// a line end followed by another ends a piece that ended in one.
+// a line feed followed by another ends a piece that ended in one.
 void assert_pieces_bad(const char *text, size_t length)
 {
 	for (size_t begin = 0; begin < length;) {
 		size_t end = begin;
-		while (!line_end_at(text, end, length))
+		while (!line_feed_at(text, end, length))
 			end++;
 		assert(!test_word(text + begin, end - begin));
-		begin = end + line_end_length;
-		if (line_end_at(text, begin, length))
-			begin += line_end_length;
+		begin = end + 1;
+		if (line_feed_at(text, begin, length))
+			begin++;
 	}
 }
 #endif
@@ -141,7 +98,7 @@ bool report_run(piece_scan *scan)
 	do {
 		char *space_end;
 		char *start = output_space(&space_end);
-		char *end = copy_pieces_outside(scan, word_pieces, start, space_end, report_line_ends);
+		char *end = copy_pieces_outside(scan, word_pieces, start, space_end);
 #ifndef NDEBUG
 		assert_pieces_bad(start, end - start);
 #endif
@@ -165,9 +122,8 @@ int test_word(const char *piece, size_t length)
 
 int check_word_file(const char *name)
 {
-	buffers memory = program_buffers();
 	text_file file;
-	if (!open_text_file(&file, name, memory.text, memory.text_room)) {
+	if (!open_text_file(&file, name, reading_buffer.bytes, text_room)) {
 		write_text("\a\a\aCannot open Wordfile!");
 		end_output();
 		return status_word_file_refused;
@@ -211,16 +167,14 @@ int main(int argc, char *argv[])
 	// A report appended to its own word file would be read again, and
 	// again: the file would grow without end.
 	if (file_is_output(name)) {
-		tell_failure("Wordfile is the output!" LINE_END);
+		tell_failure("Wordfile is the output!\n");
 		return status_word_file_refused;
 	}
 	// The heading goes out with the report, in its first block, after the
-	// file is opened: so on DOS, a list that its report is appended to
-	// holds no heading yet when it is opened, and reads none.
-	buffers memory = program_buffers();
-	buffer_output(memory.report, memory.report_block, report_margin);
+	// file is opened.
+	buffer_output(report_buffer, report_block, report_margin);
 	write_text("The following words test bad in the file ");
 	write_text(name);
-	write_text(":" LINE_END);
+	write_text(":\n");
 	return check_word_file(name);
 }

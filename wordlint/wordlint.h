@@ -26,15 +26,10 @@ constexpr size_t piece_limit = 59;
 // classes made at compile time.
 inline constexpr piece_rule word_pieces = {piece_limit, classify_bytes(word_first, word_last)};
 
-// The room for text in the reading buffer: large on the host, where it
-// sets the speed, yet held in the processor's second-level cache while
-// the scan takes its passes over it; small on DOS, where code, data and
-// stack share one 64 KiB segment (dosrt/com.ld says what it holds).
-#ifdef DOS_TARGET
-constexpr size_t text_room = 2048;
-#else
+// The room for text in the reading buffer: large, as it sets the speed,
+// yet held in the processor's second-level cache while the scan takes its
+// passes over it.
 constexpr size_t text_room = 128 * 1024;
-#endif
 
 // Gives 1 when each byte of piece[0, length) is a word byte or a line
 // end, 0 when any is not.

@@ -10,8 +10,7 @@
 // So every boundary of the buffer, of the reads and of the scan's blocks is
 // crossed. The file is read along each path of the scan that runs here,
 // and its pieces taken one by one and in copies into room of a size the
-// input picks too, in DOS text where the path writes it; all must agree
-// with the model.
+// input picks too; all must agree with the model.
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -105,12 +104,6 @@ void write_error(const char *, size_t)
 	abort();
 }
 
-size_t spare_memory(char **start)
-{
-	*start = nullptr;
-	return 0;
-}
-
 namespace {
 
 // What the reader and the scan must find in bytes: the bad pieces of all
@@ -144,29 +137,17 @@ std::string bad_pieces(piece_scan *scan)
 	return bad;
 }
 
-// The same pieces copied in one go. In DOS text each line feed goes out as
-// CR LF, and a piece holds no carriage return: the copy must read as the
-// one with line feeds once they are dropped.
-std::string copied_pieces(piece_scan *scan, line_ends ends, size_t room)
+// The same pieces copied in one go.
+std::string copied_pieces(piece_scan *scan, size_t room)
 {
 	std::vector<char> out(room);
 	std::string copy;
 	while (!scan_finished(scan))
-		copy.append(out.data(),
-		            copy_pieces_outside(scan, word_pieces, out.data(), out.data() + room, ends));
-	if (ends == line_ends::unix_text)
-		return copy;
-	std::string unix_text;
-	for (size_t i = 0; i < copy.size(); i++) {
-		check(copy[i] != '\n' || (i > 0 && copy[i - 1] == '\r'));
-		check(copy[i] != '\r' || (i + 1 < copy.size() && copy[i + 1] == '\n'));
-		if (copy[i] != '\r')
-			unix_text += copy[i];
-	}
-	return unix_text;
+		copy.append(out.data(), copy_pieces_outside(scan, word_pieces, out.data(), out.data() + room));
+	return copy;
 }
 
-enum class taking { one_by_one, copied, copied_as_dos_text };
+enum class taking { one_by_one, copied };
 
 // Reads the whole file along the path, taking the pieces so; gives the
 // bad pieces.
@@ -188,8 +169,7 @@ std::string read_served(const served_file &file, size_t room, scan_path path, ta
 		if (how == taking::one_by_one)
 			bad += bad_pieces(&scan);
 		else
-			bad += copied_pieces(
-				&scan, how == taking::copied ? line_ends::unix_text : line_ends::dos_text, output_room);
+			bad += copied_pieces(&scan, output_room);
 		scan_end end = end_of_scan(&scan);
 		check(end.left.length < piece_limit && (!run.last || end.left.length == 0));
 		if (end.text_ended)
@@ -221,9 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	for (scan_path path : {scan_path::portable, scan_path::ssse3, scan_path::avx2}) {
 		if (!scan_path_runs(path))
 			continue;
-		for (taking how : {taking::one_by_one, taking::copied, taking::copied_as_dos_text}) {
-			if (how == taking::copied_as_dos_text && path != scan_path::portable)
-				continue;
+		for (taking how : {taking::one_by_one, taking::copied}) {
 			std::string got = read_served(file, room, path, how, output_room);
 			check(got == model(served.bytes.substr(0, served.failed ? served.offset : std::string::npos),
 			                   served.failed));
