@@ -40,6 +40,7 @@ import unicorn
 from unicorn import x86_const as x86
 
 PROGRAM_SEGMENT = 0x1000     # where DOS loads the program (paragraphs)
+TAIL_ROOM = 0x7F             # the command tail's bytes in the PSP, from 81h
 CONVENTIONAL_END = 0xA000    # the end of conventional memory (paragraphs)
 PARAGRAPH = 16
 CARRY = 0x0001
@@ -51,10 +52,13 @@ CONSOLE_INPUT, CONSOLE_OUTPUT, NULL_DEVICE = 0x01, 0x02, 0x04
 # output_is_device for a standard output that is NUL, the null device,
 # rather than the console.
 NUL = "NUL"
+# In unclosable, standard output.
+STANDARD_OUTPUT = "standard output"
 
 
 # DOS's error codes, which come back in AX with the carry flag set.
 FILE_NOT_FOUND, INVALID_HANDLE, INVALID_FUNCTION, READ_FAULT = 0x02, 0x06, 0x01, 0x1E
+WRITE_FAULT = 0x1D
 
 # The processors that a run may ask for.
 PROCESSORS = ("8086", "80186", "286", "386", "386-v86")
@@ -151,15 +155,22 @@ class ProgramFault(Exception):
 class Dos:
     """The DOS side of a run: the files, the open handles, what was written."""
 
-    def __init__(self, files, output_is_device, appending_to, unreadable, short_reads=None):
+    def __init__(self, files, output_is_device, appending_to, unreadable, short_reads=None,
+                 devices=(), unclosable=(), output_room=None, output_fails=False):
         self.files = {name.upper(): bytearray(data) for name, data in files.items()}
         self.unreadable = {name.upper() for name in unreadable}
+        self.devices = {name.upper() for name in devices}
+        self.unclosable = {name.upper() for name in unclosable}
         self.output_is_device = output_is_device
         self.short_reads = short_reads
+        # Standard output as a disk that holds output_room bytes more, or
+        # one where every write fails.
+        self.output_room = output_room
+        self.output_fails = output_fails
         # The file that standard output is appended to, as with >> NAME,
         # and that may be read as it grows.
         self.appended = self.files.get(appending_to.upper()) if appending_to else None
-        self.handles = {}  # handle: [bytes, position, whether reads fail]
+        self.handles = {}  # handle: [bytes, position, whether reads fail, name]
         self.written = {1: bytearray(), 2: bytearray()}
         self.writes = []  # to standard output, one a call
         self.calls = collections.Counter()
@@ -174,13 +185,15 @@ class Dos:
         handle = FIRST_FILE_HANDLE
         while handle in self.handles:
             handle += 1
-        self.handles[handle] = [data, 0, name.upper() in self.unreadable]
+        self.handles[handle] = [data, 0, name.upper() in self.unreadable, name.upper()]
         return handle, None
 
     def close(self, handle):
         if handle in self.handles:
-            del self.handles[handle]
-            return None
+            name = self.handles.pop(handle)[3]
+            return INVALID_HANDLE if name in self.unclosable else None
+        if handle == 1 and STANDARD_OUTPUT.upper() in self.unclosable:
+            return WRITE_FAULT  # as a network drive may tell of a full disk only then
         return None if handle in (0, 1, 2) else INVALID_HANDLE
 
     def most_read(self, number):
@@ -206,7 +219,7 @@ class Dos:
             return b"", None
         if handle not in self.handles:
             return None, INVALID_HANDLE
-        data, position, unreadable = self.handles[handle]
+        data, position, unreadable, _ = self.handles[handle]
         if unreadable:
             return None, READ_FAULT
         got = bytes(data[position:position + (count if most is None else min(count, most))])
@@ -216,6 +229,12 @@ class Dos:
 
     def write(self, handle, data):
         if handle == 1:
+            if self.output_fails:
+                return None, WRITE_FAULT
+            if self.output_room is not None:
+                # A full disk takes what it still holds, then none.
+                data = data[:self.output_room]
+                self.output_room -= len(data)
             self.writes.append(data)
             if self.appended is not None:
                 self.appended += data
@@ -229,7 +248,9 @@ class Dos:
             return None, INVALID_HANDLE
         if origin > 2:
             return None, INVALID_FUNCTION
-        data, position, _ = self.handles[handle]
+        data, position, _, name = self.handles[handle]
+        if name in self.devices:
+            return 0, None  # DOS doesn't move in a device
         base = (0, position, len(data))[origin]
         # The offset is signed, 32 bits wide.
         offset -= (offset & 0x80000000) << 1
@@ -241,6 +262,8 @@ class Dos:
             return DEVICE | NULL_DEVICE, None
         if handle in (0, 2) or (handle == 1 and self.output_is_device):
             return DEVICE | CONSOLE_INPUT | CONSOLE_OUTPUT, None
+        if handle in self.handles and self.handles[handle][3] in self.devices:
+            return DEVICE, None
         if handle == 1 or handle in self.handles:
             return 0, None  # a file on drive A:
         return None, INVALID_HANDLE
@@ -258,14 +281,17 @@ def ending_repeat(code, instructions):
     return address, x86.UC_X86_REG_ECX if 0x67 in prefixes else x86.UC_X86_REG_CX
 
 
-def program_segment_prefix(tail, block_end_segment):
+def program_segment_prefix(tail, block_end_segment, tail_length=None):
     psp = bytearray(256)
     psp[0:2] = b"\xcd\x20"  # int 20h, where a return from the program goes
     psp[2:4] = block_end_segment.to_bytes(2, "little")
-    tail = tail[:126]
-    psp[0x80] = len(tail)
+    # The tail and its carriage return, as DOS passes 126 characters at
+    # most; with a length byte of its own, all that the PSP holds.
+    tail = tail[:126] if tail_length is None else tail[:TAIL_ROOM]
+    psp[0x80] = len(tail) if tail_length is None else tail_length
     psp[0x81:0x81 + len(tail)] = tail
-    psp[0x81 + len(tail)] = 0x0D
+    if len(tail) < TAIL_ROOM:
+        psp[0x81 + len(tail)] = 0x0D
     return bytes(psp)
 
 
@@ -289,7 +315,8 @@ def lacked(processor, code):
 
 def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
         max_instructions=10 ** 9, track_writes=False, appending_to=None, processor="386",
-        watch_stack=False, unreadable=(), short_reads=None, count_bus=False):
+        watch_stack=False, unreadable=(), short_reads=None, count_bus=False, devices=(),
+        unclosable=(), output_room=None, output_fails=False, tail_length=None):
     """Runs the program image with the command tail (bytes, as DOS passes
     it, with its leading blank), the files by name, of which those named in
     unreadable open but fail every read, as on a bad disk, and a memory
@@ -302,16 +329,23 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
     its number, counted from 0 over all the run's reads: a sequence of
     counts, each 1 at least, where the reads past its end return all they
     ask for, or a function of the number that gives the count or None for
-    all (see Dos.most_read). Gives a Run."""
+    all (see Dos.most_read). The files named in devices are character
+    devices, which DOS doesn't seek in; the files named in unclosable, and
+    STANDARD_OUTPUT there, fail to close. Standard output, where
+    output_room is given, is a disk that holds that many bytes more (a
+    write past them writes what fits, and then none); with output_fails,
+    every write to it fails. tail_length is the length byte of the command
+    tail, where it isn't the tail's length. Gives a Run."""
     if processor not in PROCESSORS:
         raise ValueError("no processor %r" % processor)
-    dos = Dos(files or {}, output_is_device, appending_to, unreadable, short_reads)
+    dos = Dos(files or {}, output_is_device, appending_to, unreadable, short_reads, devices,
+              unclosable, output_room, output_fails)
     end_segment = CONVENTIONAL_END if paragraphs is None else PROGRAM_SEGMENT + paragraphs
     base = PROGRAM_SEGMENT * PARAGRAPH
     block_end = end_segment * PARAGRAPH
     machine = unicorn.Uc(unicorn.UC_ARCH_X86, unicorn.UC_MODE_16)
     machine.mem_map(0, 1 << 20)
-    machine.mem_write(base, program_segment_prefix(tail, end_segment))
+    machine.mem_write(base, program_segment_prefix(tail, end_segment, tail_length))
     machine.mem_write(base + 0x100, bytes(image))
     segment_registers = (x86.UC_X86_REG_CS, x86.UC_X86_REG_DS, x86.UC_X86_REG_ES,
                          x86.UC_X86_REG_SS, x86.UC_X86_REG_FS, x86.UC_X86_REG_GS)

@@ -526,6 +526,60 @@ class InTheEmulator(DosTest):
         report = dos_text(heading(name.encode()) + expected_report(data))
         self.check_output(run.files[name], run.status, data + report, 0)
 
+    def test_output_that_cannot_be_written(self):
+        # A full disk takes what it still holds and then none; a write may
+        # fail outright; a close may fail, as a network drive tells of a
+        # full disk only then. Each program says so on standard error,
+        # after its own output, and ends with status 1, but where a status
+        # of its own outweighs it; wordlint reads no more once a write has
+        # failed, and what it could write of its report is there.
+        cannot_write = b"Cannot write output!\r\n"
+        data = b"good\nBad\n" * 6000  # 54 KB: two reads, a report of many blocks
+        report = dos_text(heading(b"W.LST") + expected_report(data))
+        faults = [("a full disk", {"output_room": 3}, 3, 1),
+                  ("a disk with no room", {"output_room": 0}, 0, 1),
+                  ("every write failing", {"output_fails": True}, 0, 1),
+                  ("the close failing", {"unclosable": [dos_machine.STANDARD_OUTPUT]}, None, 2)]
+        for what, fault, written, reads in faults:
+            with self.subTest(what):
+                run = emulate(image("WORDLINT.COM"), b" W.LST", {"W.LST": data}, **fault)
+                self.check_output(run.output, run.status, report[:written], 1)
+                self.assertEqual((run.errors, len(run.read_counts)), (cannot_write, reads))
+                run = emulate(image("WORDLINT.COM"), b" NO.LST", {}, **fault)
+                self.assertEqual((run.status, run.errors), (3, cannot_write))
+                for tail, out, status in [(b" cba", b"abc\r\n", 0), (b"", dos_text(USAGE), 2)]:
+                    run = emulate(image("CHARORDE.COM"), tail, {}, **fault)
+                    self.check_output(run.output, run.status, out[:written], status or 1)
+                    self.assertEqual(run.errors, cannot_write)
+
+    def test_faults_of_the_word_file(self):
+        # A device has no size, though DOS answers a seek in one with 0: it
+        # is read for as long as it gives. A file whose close fails ends the
+        # run with 255.
+        data = b"good\nBad\n" * 10
+        for tail, how, status in [(b" CON", {"devices": ["CON"]}, 0),
+                                  (b" W.LST", {"unclosable": ["W.LST"]}, 255)]:
+            with self.subTest(how=how):
+                name = tail.strip()
+                run = emulate(image("WORDLINT.COM"), tail, {name.decode(): data}, **how)
+                self.check_output(run.output, run.status,
+                                  dos_text(heading(name) + expected_report(data)), status)
+
+    def test_the_tails_own_ends(self):
+        # The tail ends at its length byte, at a carriage return, and at the
+        # most that the PSP holds with the carriage return, 126 characters,
+        # whatever its length byte says.
+        x127 = b"x" * 127
+        cases = [(4, b" abc", [b"abc"]), (3, b"abc", [b"abc"]), (0, b"\rabc", []),
+                 (9, b" ab\rcd ef", [b"ab"]), (3, b" abcdef", [b"ab"]), (255, x127, [x127[:126]])]
+        for length, tail, arguments in cases:
+            with self.subTest(tail=tail, length_byte=length):
+                run = emulate(image("CHARORDE.COM"), tail, {}, tail_length=length)
+                if len(arguments) == 1:
+                    self.check_output(run.output, run.status, bytes(sorted(arguments[0])) + b"\r\n", 0)
+                else:
+                    self.check_output(run.output, run.status, dos_text(USAGE), 2)
+
     def test_console_gets_each_bad_piece_at_once(self):
         # The heading in one write, as soon as the list is open; then each
         # bad piece as it is found. Where the list can't be opened, the
