@@ -14,15 +14,8 @@
 
 STATUS_USAGE    equ 2
 
-; The deepest the program's stack goes, and what DOS and the interrupts
-; may put below it: DOS saves the caller's registers there on each call,
-; and a hardware interrupt's handler runs there, with whatever resident
-; programs chain to it; where DOS runs them on stacks of its own
-; (STACKS=n,128) it gives each 128 bytes. The margin holds four of those.
-; The depth counts the 6 bytes that int 21h itself pushes; the DOS tests
-; measure it in an emulator, and fail when it is another.
+; The deepest the program's stack goes (see STACK_MARGIN in dos.inc).
 STACK_DEPTH     equ 12
-STACK_MARGIN    equ 512
 
 main:
         call split_command_tail
