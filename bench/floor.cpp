@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "file_io.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -52,5 +53,5 @@ int main(int argc, char *argv[])
 		if (count == 0)
 			break;
 	}
-	return file_close(file) == 0 && close_output() ? 0 : 1;
+	return file_close(file) == 0 && end_output() ? 0 : 1;
 }

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "file_io.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -26,10 +26,10 @@ int compare_bytes(const void *a, const void *b)
 
 int main(int argc, char *argv[])
 {
-	// A failure to write is told when the output is closed.
+	// A failure to write is told at the output's end.
 	if (argc != 2) {
 		write_output(usage, sizeof usage - 1);
-		finish_output();
+		end_output();
 		return status_usage;
 	}
 
@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
 
 	write_output(text, length);
 	write_output(line_end, sizeof line_end - 1);
-	if (!finish_output())
+	if (!end_output())
 		return status_cannot_write;
 	return status_ok;
 }

@@ -1,16 +1,20 @@
-// What each platform's services give the code of standard output that all
-// of them share: standard_output.cpp, which keeps its failures, and
-// buffered_output.cpp, which keeps a program's buffer. The platform's own
-// calls, which the programs don't make themselves.
+// What each platform's services give standard_output.cpp, which keeps
+// standard output for the programs: the platform's own calls, which the
+// programs don't make themselves.
 #ifndef PLATFORM_OUTPUT_H
 #define PLATFORM_OUTPUT_H
 
 #include <stddef.h>
 
-// Writes text[0, length) to standard output, all of it: an interrupted or
-// short write is carried on, and a write of nothing is a failure. Gives
-// false on failure.
-bool platform_write_output(const char *text, size_t length);
+// The streams, as their descriptors.
+constexpr int standard_output_stream = 1;
+constexpr int standard_error_stream = 2;
+
+// Writes some of text[0, length), a byte at least, to the stream, carrying
+// on where a signal cut the write short before any byte went out. Gives
+// the count of bytes written, or 0 where the write failed, as on a full
+// disk.
+size_t platform_write(int stream, const char *text, size_t length);
 
 // Closes standard output. Gives false when the close fails.
 bool platform_close_output();

@@ -7,26 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// Writes all of text[0, length) to the descriptor.
-bool write_all(int descriptor, const char *text, size_t length)
-{
-	while (length > 0) {
-		ssize_t written = write(descriptor, text, length);
-		if (written < 0 && errno == EINTR)
-			continue;  // a signal came before any byte went out
-		// A write of nothing would be tried again for ever.
-		if (written <= 0)
-			return false;
-		text += written;
-		length -= written;
-	}
-	return true;
-}
-
-}  // namespace
-
 int file_open_read(const char *name)
 {
 	int handle = open(name, O_RDONLY);
@@ -56,14 +36,14 @@ int file_close(int handle)
 	return close(handle) == 0 ? 0 : -1;
 }
 
-bool platform_write_output(const char *text, size_t length)
+size_t platform_write(int stream, const char *text, size_t length)
 {
-	return write_all(STDOUT_FILENO, text, length);
-}
-
-void write_error(const char *text, size_t length)
-{
-	write_all(STDERR_FILENO, text, length);
+	for (;;) {
+		ssize_t written = write(stream, text, length);
+		if (written < 0 && errno == EINTR)
+			continue;  // a signal came before any byte went out
+		return written > 0 ? written : 0;
+	}
 }
 
 bool platform_close_output()

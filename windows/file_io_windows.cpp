@@ -13,23 +13,6 @@ namespace {
 constexpr size_t read_max = INT_MAX;  // _read gives its count as an int
 constexpr size_t write_max = INT_MAX;  // and so does _write
 
-// Writes all of text[0, length) to the C runtime's descriptor, in text
-// mode: each line feed goes out as CR LF. _write counts the bytes of text,
-// not those it adds. No signal cuts a write short on Windows, but a full
-// disk may.
-bool write_all(int descriptor, const char *text, size_t length)
-{
-	while (length > 0) {
-		unsigned count = static_cast<unsigned>(length < write_max ? length : write_max);
-		int written = _write(descriptor, text, count);
-		if (written <= 0)
-			return false;
-		text += written;
-		length -= written;
-	}
-	return true;
-}
-
 HANDLE output_handle()
 {
 	return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
@@ -56,14 +39,14 @@ int file_close(int handle)
 	return _close(handle) == 0 ? 0 : -1;
 }
 
-bool platform_write_output(const char *text, size_t length)
+// In text mode: each line feed goes out as CR LF; _write counts the bytes
+// of text, not those it adds. No signal cuts a write short on Windows, but
+// a full disk may. The streams' descriptors are the C runtime's own, the
+// same numbers as stdout's and stderr's.
+size_t platform_write(int stream, const char *text, size_t length)
 {
-	return write_all(_fileno(stdout), text, length);
-}
-
-void write_error(const char *text, size_t length)
-{
-	write_all(_fileno(stderr), text, length);
+	int written = _write(stream, text, static_cast<unsigned>(length < write_max ? length : write_max));
+	return written > 0 ? written : 0;
 }
 
 bool platform_close_output()

@@ -5,9 +5,9 @@
 #include <assert.h>
 #include <string.h>
 
-#include "buffered_output.h"
 #include "file_io.h"
 #include "piece_scan.h"
+#include "standard_output.h"
 #include "text_reader.h"
 
 namespace {
@@ -23,7 +23,7 @@ constexpr int status_cannot_close = 255;
 static_assert(piece_limit > 0 && piece_limit < text_room, "a buffer holds pieces");
 
 // The report, the heading and the bad pieces, each line ended by a line
-// feed, goes to standard output's buffer (buffered_output.h), which writes
+// feed, goes to standard output's buffer (standard_output.h), which writes
 // it in blocks as large as a Linux pipe holds, each in one write. The scan
 // copies the bad pieces there itself, and wants its margin past a block.
 // Where the platform writes each write at once, as to a terminal, the
@@ -42,19 +42,10 @@ static_assert(is_power_of_two(report_block), "a report's whole blocks are found 
 text_buffer<text_room> reading_buffer;
 char report_buffer[report_block + report_margin];
 
-// A failure to write, here as anywhere, is told when the output is
-// closed.
+// A failure to write, here as anywhere, is told at the output's end.
 void write_text(const char *text)
 {
-	write_buffered(text, strlen(text));
-}
-
-// Writes what the report holds and closes standard output; gives false,
-// and tells on standard error, when any of it failed.
-bool end_output()
-{
-	flush_output();
-	return finish_output();
+	write_output(text, strlen(text));
 }
 
 // Tells of a failure on standard error: a line of its own, line end
@@ -122,6 +113,13 @@ int test_word(const char *piece, size_t length)
 
 int check_word_file(const char *name)
 {
+	// The heading goes out with the report, in its first block, after the
+	// file is opened; before the open, where each write goes out at once.
+	buffer_output(report_buffer, report_block, report_margin);
+	write_text("The following words test bad in the file ");
+	write_text(name);
+	write_text(":\n");
+
 	text_file file;
 	if (!open_text_file(&file, name, reading_buffer.bytes, text_room)) {
 		write_text("\a\a\aCannot open Wordfile!");
@@ -170,11 +168,5 @@ int main(int argc, char *argv[])
 		tell_failure("Wordfile is the output!\n");
 		return status_word_file_refused;
 	}
-	// The heading goes out with the report, in its first block, after the
-	// file is opened.
-	buffer_output(report_buffer, report_block, report_margin);
-	write_text("The following words test bad in the file ");
-	write_text(name);
-	write_text(":\n");
 	return check_word_file(name);
 }

@@ -35,8 +35,9 @@ constexpr size_t text_room = 128 * 1024;
 // end, 0 when any is not.
 int test_word(const char *piece, size_t length);
 
-// Prints every bad piece of the named file, each followed by a line end,
-// and gives the run's exit status.
+// Prints the heading that names the file, then every bad piece of it,
+// each followed by a line feed, and ends standard output; gives the run's
+// exit status.
 int check_word_file(const char *name);
 
 #endif

@@ -79,12 +79,12 @@ int file_close(int)
 }
 
 // The target calls the reader and the scan, never the program's output.
-bool write_output(const char *, size_t)
+size_t platform_write(int, const char *, size_t)
 {
 	abort();
 }
 
-bool close_output()
+bool platform_close_output()
 {
 	abort();
 }
@@ -97,11 +97,6 @@ bool platform_output_is_interactive()
 bool file_is_output(const char *)
 {
 	return false;
-}
-
-void write_error(const char *, size_t)
-{
-	abort();
 }
 
 namespace {
