@@ -10,15 +10,18 @@ processor's FLAGS as DOSBox-X shows them.
 
 DOSBox-X, built to WebAssembly (the npm package emulators, which
 dosbox_x/run_dos.js drives under node), emulates each processor; npm
-installs it in WORK, the version that package-lock.json pins. Where npm
-can't fetch it (a machine without the npm registry), the test is skipped,
-with the reason; the emulator models the same processors in e2e_dos.py, on
-every machine.
+installs it in WORK, the version that package-lock.json pins. Where the
+registry can't be reached, or its certificate is refused, the test is
+skipped, with npm's reason; the emulator models the same processors in
+e2e_dos.py, on every machine. Any other failure of npm, such as a lock file
+that doesn't parse or doesn't match package.json, fails the test, with
+npm's output.
 
 usage: e2e_dos_processors.py IMAGE_DIR WORK
 """
 import concurrent.futures
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -53,18 +56,47 @@ PROCESSORS = {
 }
 
 
+# npm's error codes that say the registry was out of reach: its name
+# not resolved, no connection made, or one that broke off or timed out.
+UNREACHABLE = {"ENOTFOUND", "EAI_AGAIN", "EAI_FAIL", "ECONNREFUSED", "ECONNRESET", "ETIMEDOUT",
+               "ESOCKETTIMEDOUT", "ERR_SOCKET_TIMEOUT", "EHOSTUNREACH", "ENETUNREACH", "ENETDOWN"}
+# Those that say its certificate was refused: a chain that ends in no
+# certificate this machine trusts, or a certificate that is out of date or
+# not the registry's.
+CERTIFICATE_REFUSED = {
+    "UNABLE_TO_GET_ISSUER_CERT_LOCALLY", "UNABLE_TO_GET_ISSUER_CERT", "SELF_SIGNED_CERT_IN_CHAIN",
+    "DEPTH_ZERO_SELF_SIGNED_CERT", "UNABLE_TO_VERIFY_LEAF_SIGNATURE", "CERT_UNTRUSTED",
+    "CERT_HAS_EXPIRED", "CERT_NOT_YET_VALID", "CERT_REVOKED", "CERT_SIGNATURE_FAILURE",
+    "ERR_TLS_CERT_ALTNAME_INVALID"}
+# How npm names its error's code: "npm ERR! code X" up to npm 9, "npm error
+# code X" from npm 10 on.
+ERROR_CODE = re.compile(r"^npm (?:ERR!|error) code (\S+)\s*$", re.MULTILINE)
+
+
 def install_runner():
     """The runner and the emulator it drives, in WORK."""
     os.makedirs(WORK, exist_ok=True)
     for name in ("run_dos.js", "package.json", "package-lock.json"):
         shutil.copy(os.path.join(RUNNER, name), WORK)
     install = subprocess.run(["npm", "ci", "--no-audit", "--no-fund", "--loglevel=error",
-                              "--fetch-retries=1"], cwd=WORK, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.PIPE, timeout=600)
-    if install.returncode != 0:
-        print("skipped: npm could not install DOSBox-X:\n" + install.stderr.decode(),
+                              "--fetch-retries=1"], cwd=WORK, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT, timeout=600)
+    if install.returncode == 0:
+        return
+    told = install.stdout.decode(errors="replace")
+    code = ERROR_CODE.search(told)
+    code = code.group(1) if code else None
+    if code in UNREACHABLE:
+        why = "npm could not reach the registry (%s)" % code
+    elif code in CERTIFICATE_REFUSED:
+        why = "npm refused the registry's certificate (%s)" % code
+    else:
+        print("npm ci failed (status %d, %s), not for want of the registry; npm said:\n%s"
+              % (install.returncode, "code " + code if code else "no error code", told),
               file=sys.stderr)
-        sys.exit(SKIPPED)
+        sys.exit(1)
+    print("skipped: %s, so DOSBox-X is not installed:\n%s" % (why, told), file=sys.stderr)
+    sys.exit(SKIPPED)
 
 
 def run_as(processor, commands, programs):
