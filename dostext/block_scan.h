@@ -17,7 +17,6 @@
 
 #include "pieces.h"
 #include "scan_bits.h"
-#include "scan_paths.h"
 
 namespace {
 

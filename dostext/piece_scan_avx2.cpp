@@ -104,20 +104,7 @@ struct avx2_path {
 
 }  // namespace
 
-void start_avx2(piece_scan *scan, const piece_rule &rule, const text_run &run)
-{
-	start_scan<avx2_path>(scan, rule, run);
-}
-
-bool next_avx2_piece(piece_scan *scan, const piece_rule &rule, const char **piece, size_t *length)
-{
-	return next_piece<avx2_path>(scan, rule, piece, length);
-}
-
-char *copy_avx2_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
-{
-	return copy_pieces<avx2_path>(scan, rule, out, out_end);
-}
+extern const scan_functions avx2_scan = {start_scan<avx2_path>, next_piece<avx2_path>, copy_pieces<avx2_path>};
 
 #if defined(__clang__)
 #pragma clang attribute pop

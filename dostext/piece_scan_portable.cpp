@@ -13,33 +13,18 @@ namespace {
 constexpr unsigned char not_word = outside_byte | line_feed_byte | carriage_return_byte | end_mark_byte;
 constexpr unsigned char piece_enders = line_feed_byte | carriage_return_byte | end_mark_byte;
 
-// Gives the first byte from p whose class has one of the bits of stops.
-// Four bytes a turn of the loop: a loop a byte would add an increment and
-// a jump to each, and most pieces are words of a few bytes. A Ctrl-Z
-// stands after the run, so the loop needs no test of where it ends.
-template <unsigned char stops>
-[[gnu::always_inline]] inline char *skip_bytes(const unsigned char *classes, char *p)
-{
-	for (;; p += 4) {
-		if (classes[static_cast<unsigned char>(p[0])] & stops)
-			return p;
-		if (classes[static_cast<unsigned char>(p[1])] & stops)
-			return p + 1;
-		if (classes[static_cast<unsigned char>(p[2])] & stops)
-			return p + 2;
-		if (classes[static_cast<unsigned char>(p[3])] & stops)
-			return p + 3;
-	}
-}
-
-// skip_bytes, but after its first turn no further than `bound`: gives the
-// first byte whose class has one of the bits of stops, or a place at or
-// past bound. The end of a bad piece is sought so, as a long line is cut
-// at the limit long before its line feed: a search to the line feed would
-// read the rest of the line once for each piece of it.
-template <unsigned char stops>
-[[gnu::always_inline]] inline char *skip_bytes_before(const unsigned char *classes, char *p,
-                                                      const char *bound)
+// Gives the first byte from p whose class has one of the bits of stops;
+// where bounded, after its first turn no further than bound: the first
+// such byte, or a place at or past bound. Four bytes a turn of the loop: a
+// loop a byte would add an increment and a jump to each, and most pieces
+// are words of a few bytes. A Ctrl-Z stands after the run, so the loop
+// needs no test of where the run ends. The end of a bad piece is sought no
+// further than its cut, as a long line is cut at the limit long before its
+// line feed: a search to the line feed would read the rest of the line
+// once for each piece of it.
+template <unsigned char stops, bool bounded>
+[[gnu::always_inline]] inline char *skip_bytes(const unsigned char *classes, char *p,
+                                               const char *bound = nullptr)
 {
 	do {
 		if (classes[static_cast<unsigned char>(p[0])] & stops)
@@ -51,14 +36,13 @@ template <unsigned char stops>
 		if (classes[static_cast<unsigned char>(p[3])] & stops)
 			return p + 3;
 		p += 4;
-	} while (p < bound);
+	} while (!bounded || p < bound);
 	return p;
 }
 
 // Drops the lone carriage return at p from the piece that begins at begin
 // by moving the piece's bytes before it one up, over it: the piece then
-// begins a byte later. One that ends a line, before its line feed, costs
-// no move: the line feed takes its place. Rare, and kept out of line.
+// begins a byte later. Rare, and kept out of line.
 [[gnu::noinline]] void drop_return(char *begin, char *p)
 {
 	memmove(begin + 1, begin, p - begin);
@@ -76,11 +60,20 @@ constexpr size_t in_whole_words(size_t length)
 // one by one, or copies them in one go, each followed by a line feed.
 enum class taking { one_by_one, copied };
 
-// A walk over a run of the portable path: where it stands and where the
-// run ends, which a Ctrl-Z moves, or a piece begun at the end of a run
-// that the next read may go on; where the copies go, or the piece found.
+// Why a walk stopped: it found a bad piece to hand out; the copies filled
+// the room; it came to the run's end, where a piece begun may go on in the
+// next; or a Ctrl-Z ended the text.
+enum class walk_stop { piece_found, room_filled, run_ended, text_ended };
+
+// A walk over a run of the portable path: where it stands, and where the
+// run ends, where it isn't the text's; where the copies go, or the piece
+// found. The piece in progress begins limit bytes before `cut`, where the
+// limit cuts it: a carriage return dropped from it moves both. So the walk
+// keeps no begin, and a run of word bytes past the cut is a good piece cut
+// there, and perhaps more.
 struct portable_walk {
-	char *at, *run_end;
+	char *at, *cut;
+	const char *run_end;
 	const char *goes_on_at;  // the run's end, where it isn't the text's: else null
 	char *out;
 	const char *last_out;  // the last place to copy a piece to
@@ -88,99 +81,121 @@ struct portable_walk {
 	size_t length;
 };
 
+// A carriage return at p: before a line feed it ends the line with it,
+// and the next piece begins after them; elsewhere it drops out of its
+// piece. Gives where the walk goes on.
+[[gnu::always_inline]] inline char *take_return(portable_walk &walk, size_t limit, char *p)
+{
+	if (p[1] == line_feed) {
+		p += 2;
+		walk.cut = p + limit;
+		return p;
+	}
+	drop_return(walk.cut - limit, p);
+	walk.cut++;
+	return p + 1;
+}
+
+// A bad piece: where it ends, past its last byte, or null where it goes
+// on in the next run; whether it ends in its own line feed; and where the
+// walk goes on after it.
+struct bad_piece {
+	char *end;
+	size_t own_line_end;
+	char *next;
+};
+
+// The bad piece that holds the outside byte at p: it ends after its line
+// feed (where a CR LF ends it, the carriage return becomes the line feed,
+// as the piece is read), at its cut, or at a Ctrl-Z, which ends the text
+// and it; the lone carriage returns on the way drop out.
+[[gnu::always_inline]] inline bad_piece find_bad_end(const unsigned char *classes, size_t limit,
+                                                     portable_walk &walk, char *p)
+{
+	for (;;) {
+		p = skip_bytes<piece_enders, true>(classes, p + 1, walk.cut);
+		if (p >= walk.cut)
+			return {walk.cut, 0, walk.cut};
+		unsigned char found = classes[static_cast<unsigned char>(*p)];
+		if (found == line_feed_byte)
+			return {p + 1, 1, p + 1};
+		if (found == end_mark_byte)  // handed out once the text ends there
+			return {p == walk.goes_on_at ? nullptr : p, 0, p};
+		if (p[1] == line_feed) {  // a carriage return
+			*p = line_feed;
+			return {p + 1, 1, p + 2};
+		}
+		drop_return(walk.cut - limit, p);
+		walk.cut++;
+	}
+}
+
+// Copies the piece begin[0, end) and its line feed, in place of its own or
+// after it: both line feeds are written, and only the first kept where the
+// piece has none.
+[[gnu::always_inline]] inline void copy_bad_piece(portable_walk &walk, const char *begin,
+                                                  const bad_piece &piece)
+{
+	size_t length = piece.end - begin - piece.own_line_end;
+	memcpy(walk.out, begin, in_whole_words(length));
+	char *line_end = walk.out + length;
+	line_end[0] = line_end[1] = line_feed;
+	walk.out = line_end + 1 + piece.own_line_end;
+}
+
 // Walks the pieces of the run from walk.at, until it has handed out a bad
-// piece, or the copies have filled the room, or to the end of the run.
-// Carriage returns don't count towards the limit: each drops out of its
-// piece as it is met.
-//
-// A piece begins limit bytes before `stop`, where the limit cuts it: a
-// carriage return dropped from it moves both. So the walk keeps no begin,
-// and a run of word bytes past stop is a good piece cut there, and
-// perhaps more.
+// piece, or the copies have filled the room, or to the end of the run or
+// of the text; gives which. Carriage returns don't count towards the
+// limit: each drops out of its piece as it is met.
 template <taking how>
-[[gnu::always_inline]] inline void walk_pieces(const unsigned char *classes, size_t limit,
-                                               portable_walk &walk)
+[[gnu::always_inline]] inline walk_stop walk_pieces(const unsigned char *classes, size_t limit,
+                                                    portable_walk &walk)
 {
 	char *p = walk.at;
-	char *stop = p + limit;
+	walk.cut = p + limit;
 	for (;;) {
 		// A good piece, as far as it goes.
-		p = skip_bytes<not_word>(classes, p);
-		while (p >= stop)
-			stop += limit;
-		if (*p == line_feed) {
-			stop = ++p + limit;
+		p = skip_bytes<not_word, false>(classes, p);
+		while (p >= walk.cut)
+			walk.cut += limit;
+		unsigned char found = classes[static_cast<unsigned char>(*p)];
+		if (found == line_feed_byte) {
+			walk.cut = ++p + limit;
 			continue;
 		}
-		unsigned char found = classes[static_cast<unsigned char>(*p)];
-		if (found != outside_byte) {
-			if (found == end_mark_byte) {
-				// The end of the run, where the piece begun goes on in the
-				// next unless the text ends there; or a Ctrl-Z before, which
-				// ends it.
-				if (p == walk.goes_on_at)
-					p = stop - limit;
-				walk.at = walk.run_end = p;
-				return;
-			}
-			if (p[1] == line_feed) {  // a carriage return
-				p += 2;
-				stop = p + limit;
-			} else {
-				drop_return(stop - limit, p++);
-				stop++;
-			}
+		if (found == carriage_return_byte) {
+			p = take_return(walk, limit, p);
 			continue;
+		}
+		if (found == end_mark_byte) {
+			// The run's end, where the piece begun goes on in the next
+			// unless the text ends there; or a Ctrl-Z before, which ends it.
+			if (p == walk.goes_on_at) {
+				walk.at = walk.cut - limit;
+				return walk_stop::run_ended;
+			}
+			walk.at = p;
+			return p == walk.run_end ? walk_stop::run_ended : walk_stop::text_ended;
 		}
 
-		// An outside byte: the piece is bad. Where does it end?
-		char *end;
-		size_t own_line_end = 1;
-		for (;;) {
-			p = skip_bytes_before<piece_enders>(classes, p + 1, stop);  // where may it end?
-			if (p >= stop) {
-				end = p = stop;
-				own_line_end = 0;
-			} else if (*p == line_feed) {
-				end = ++p;
-			} else if (classes[static_cast<unsigned char>(*p)] == end_mark_byte) {
-				// Handed out once the text ends there; else left for the
-				// next run, as a good piece would be.
-				end = p == walk.goes_on_at ? nullptr : p;
-				own_line_end = 0;
-			} else if (p[1] == line_feed) {  // a carriage return
-				*p = line_feed;  // the piece as read ends in its line feed
-				end = p + 1;
-				p += 2;
-			} else {
-				drop_return(stop - limit, p);
-				stop++;
-				continue;
-			}
-			break;
-		}
-		if (end == nullptr)
-			continue;
-		char *begin = stop - limit;
-		stop = p + limit;
+		// An outside byte: the piece is bad. It begins where its cut says,
+		// once the carriage returns before its end have dropped out.
+		bad_piece piece = find_bad_end(classes, limit, walk, p);
+		p = piece.next;
+		if (piece.end == nullptr)
+			continue;  // it goes on in the next run
+		const char *begin = walk.cut - limit;
+		walk.cut = p + limit;
 		if (how == taking::one_by_one) {
 			walk.piece = begin;
-			walk.length = end - begin;
+			walk.length = piece.end - begin;
 			walk.at = p;
-			return;
+			return walk_stop::piece_found;
 		}
-
-		// The piece, and its line feed in place of its own or after it: both
-		// line feeds are written, and only the first kept where the piece
-		// has none.
-		size_t length = end - begin - own_line_end;
-		memcpy(walk.out, begin, in_whole_words(length));
-		char *line_end = walk.out + length;
-		line_end[0] = line_end[1] = line_feed;
-		walk.out = line_end + 1 + own_line_end;
+		copy_bad_piece(walk, begin, piece);
 		if (walk.out > walk.last_out) {
 			walk.at = p;
-			return;
+			return walk_stop::room_filled;
 		}
 	}
 }
@@ -194,22 +209,19 @@ portable_walk walk_of(const piece_scan *scan)
 	return walk;
 }
 
-// Keeps where the walk stopped, and where the run's pieces end if that
-// moved: to a Ctrl-Z, which ends the text, or to a piece begun, which the
-// bytes up to the run's end hold, left for the next run.
-void keep_walk(piece_scan *scan, const portable_walk &walk)
+// Keeps where the walk stopped, and where the run's pieces end where that
+// moved: to a Ctrl-Z, which ends the text, or to a piece begun at the run's
+// end, which the bytes up to the run's end hold, left for the next run.
+void keep_walk(piece_scan *scan, const portable_walk &walk, walk_stop stop)
 {
 	scan->at = walk.at - scan->text;
-	if (walk.run_end != scan->text + scan->length) {
-		scan->length = walk.run_end - scan->text;
-		if (*walk.run_end == end_of_file_mark) {
-			scan->text_ended = true;
-			scan->left_end = scan->length;
-		}
+	if (stop == walk_stop::text_ended) {
+		scan->length = scan->left_end = scan->at;
+		scan->text_ended = true;
+	} else if (stop == walk_stop::run_ended) {
+		scan->length = scan->at;
 	}
 }
-
-}  // namespace
 
 // The walk's loops stop at a Ctrl-Z: one after the run, in its padding,
 // spares them a test of where it ends.
@@ -229,11 +241,10 @@ bool next_portable_piece(piece_scan *scan, const piece_rule &rule, const char **
 	if (scan_finished(scan))
 		return false;
 	portable_walk walk = walk_of(scan);
-	walk.piece = nullptr;
-	walk_pieces<taking::one_by_one>(rule.classes.of, rule.limit, walk);
-	keep_walk(scan, walk);
-	if (walk.piece == nullptr)
-		return false;  // and walk.length was never set
+	walk_stop stop = walk_pieces<taking::one_by_one>(rule.classes.of, rule.limit, walk);
+	keep_walk(scan, walk, stop);
+	if (stop != walk_stop::piece_found)
+		return false;
 	*piece = walk.piece;
 	*length = walk.length;
 	return true;
@@ -247,7 +258,12 @@ char *copy_portable_pieces(piece_scan *scan, const piece_rule &rule, char *out, 
 	portable_walk walk = walk_of(scan);
 	walk.out = out;
 	walk.last_out = last_out;
-	walk_pieces<taking::copied>(rule.classes.of, rule.limit, walk);
-	keep_walk(scan, walk);
+	walk_stop stop = walk_pieces<taking::copied>(rule.classes.of, rule.limit, walk);
+	keep_walk(scan, walk, stop);
 	return walk.out;
 }
+
+}  // namespace
+
+extern const scan_functions portable_scan = {start_portable, next_portable_piece,
+                                             copy_portable_pieces};

@@ -94,20 +94,7 @@ struct ssse3_path {
 
 }  // namespace
 
-void start_ssse3(piece_scan *scan, const piece_rule &rule, const text_run &run)
-{
-	start_scan<ssse3_path>(scan, rule, run);
-}
-
-bool next_ssse3_piece(piece_scan *scan, const piece_rule &rule, const char **piece, size_t *length)
-{
-	return next_piece<ssse3_path>(scan, rule, piece, length);
-}
-
-char *copy_ssse3_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
-{
-	return copy_pieces<ssse3_path>(scan, rule, out, out_end);
-}
+extern const scan_functions ssse3_scan = {start_scan<ssse3_path>, next_piece<ssse3_path>, copy_pieces<ssse3_path>};
 
 #if defined(__clang__)
 #pragma clang attribute pop

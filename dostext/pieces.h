@@ -80,9 +80,11 @@ struct piece_rule {
 // pieces from them.
 enum class scan_path { portable, ssse3, avx2 };
 
+struct scan_functions;
+
 // The scan of one run.
 struct piece_scan {
-	scan_path path;
+	const scan_functions *path;  // the functions of the path it runs along
 	char *text;
 	size_t length;       // where the pieces to scan end
 	size_t left_end;     // and where the bytes after them, left for the next run, end
