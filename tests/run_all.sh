@@ -13,7 +13,8 @@
 #   2. the host's tests built with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the host's tests under valgrind's memcheck;
 #   4. a short run of each fuzz target, so that one that no longer builds or
-#      fails at once is caught (tests/fuzz/run.sh runs them longer).
+#      fails at once is caught (tests/fuzz/run.sh runs them longer);
+# and last, every test that was skipped, with its reason.
 # The packages that are missing are installed with apt-get, through sudo
 # when not run as root. JOBS sets the parallel jobs (default: all cores).
 set -euo pipefail
@@ -29,15 +30,40 @@ scripts/install_missing.sh cmake make g++ nasm libgtest-dev python3 python3-unic
 	dosbox "${node[@]}" valgrind clang libclang-rt-14-dev dpkg-dev file lintian git groff-base \
 	mandoc g++-mingw-w64-x86-64 wine wine64 wamerican
 
+# The build folders whose tests have run, each with its report.
+tested=()
+
 # Runs the tests of a build folder, then tells why any test was skipped:
 # CTest itself says only that it was.
 run_tests() {
 	local status=0
 	ctest --test-dir "$1" --output-on-failure -j "$JOBS" --output-junit ctest-report.xml ||
 		status=$?
+	tested+=("$1")
 	python3 tests/skipped.py "$1/ctest-report.xml"
 	return "$status"
 }
+
+# At the very end, whether the command passed or failed, every test that
+# was skipped and why, or that none was, so that it isn't lost in the
+# stages' output. tests/memcheck.sh writes no report, but runs the host's
+# tests that build-sanitize runs.
+summary() {
+	local status=$? told
+	if ((${#tested[@]})); then
+		told=$(python3 tests/skipped.py "${tested[@]/%//ctest-report.xml}") ||
+			told="(tests/skipped.py failed)"
+		echo
+		if [[ -n $told ]]; then
+			echo "Tests skipped, of those in ${tested[*]}:"
+			echo "$told"
+		else
+			echo "No test was skipped, of those in ${tested[*]}."
+		fi
+	fi
+	exit "$status"
+}
+trap summary EXIT
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) -fcf-protection"
