@@ -67,7 +67,7 @@ inline char *take_dos_text(char *bytes, char *end, bool *text_ended)
 // Where the run's last line begins: after its last line feed.
 inline size_t last_line_start(const char *text, size_t length)
 {
-	while (length > 0 && text[length - 1] != '\n')
+	while (length > 0 && text[length - 1] != line_feed)
 		length--;
 	return length;
 }
@@ -103,7 +103,7 @@ inline uint64_t find_ends(const run_shape &run, const char *block, const char *p
 		size_t n = run.end - block;
 		feeds &= bits_below(n);
 		outside &= bits_below(n);
-		ends = scan_bits::place_cuts(feeds, n, held, run.limit) | uint64_t{1} << (n - 1);
+		ends = scan_bits::place_cuts_to_run_end(feeds, n, held, run.limit);
 	} else {
 		ends = scan_bits::feeds_and_first_cut(feeds, held, run.limit);
 		if ((ends & run.cut_free) == 0)  // rare: a cut may fall after the first piece
@@ -134,7 +134,7 @@ inline void start_scan(piece_scan *scan, const piece_rule &rule, const text_run 
 	scan->left_end = length;
 	if (!scan->text_ended && !run.last) {
 		size_t line = last_line_start(run.bytes, length);
-		length = line + (length - line) / rule.limit * rule.limit;
+		length = line + whole_pieces(length - line, rule.limit);
 	}
 	scan->length = length;
 	scan->at = 0;
@@ -202,7 +202,7 @@ template <typename Path, bool pieces_fit_block>
 inline char *copy_piece(char *out, const char *piece, size_t length)
 {
 	out = copy_text<Path, pieces_fit_block>(out, piece, length);
-	*out = '\n';
+	*out = line_feed;
 	return out + 1;
 }
 
@@ -270,7 +270,7 @@ constexpr scan_bits::expansion_table expansion = scan_bits::make_expansion_table
 // each takes its bytes and, for a line feed, byte 8, which holds one.
 inline void expand_block(char *out, const char *block, uint64_t ends)
 {
-	const __m128i line_feeds = _mm_set1_epi8('\n');
+	const __m128i line_feeds = _mm_set1_epi8(line_feed);
 	for (size_t i = 0; i < scan_block; i += 8) {
 		unsigned mask = (ends >> i) & 0xFF;
 		__m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(block + i));
@@ -310,10 +310,9 @@ inline char *expand_block_pieces(char *out, const char *block, const char *piece
 	for (uint64_t good = ends & ~bad; good != 0;) {
 		size_t last = highest_bit(good);
 		good &= ~(uint64_t{1} << last);
-		// The good piece begins after the end before it, or, as the
-		// block's first, at the copy's start.
-		uint64_t ends_before = ends & bits_below(last);
-		char *from = ends_before != 0 ? place_in_copy(highest_bit(ends_before) + 1) : out;
+		// The good piece, as the block's first, begins at the copy's start.
+		const char *begin = piece_begin(block, ends & bits_below(last), piece_start);
+		char *from = begin < block ? out : place_in_copy(begin - block);
 		char *after = place_in_copy(last + 1);
 		Path::move_down(from, after);
 		end -= after - from;

@@ -19,6 +19,7 @@
 
 #include <immintrin.h>
 
+#define SCAN_BITS_BMI 1
 #define SCAN_BITS_BMI2 1
 #include "block_scan.h"
 
@@ -85,7 +86,7 @@ struct avx2_path {
 		const __m256i shift = _mm256_set1_epi8(static_cast<char>(0x80 - first));
 		const __m256i bound = _mm256_set1_epi8(static_cast<char>(0x80 + (last - first)));
 		__m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(half));
-		__m256i feed = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
+		__m256i feed = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(line_feed));
 		__m256i beyond = _mm256_cmpgt_epi8(_mm256_add_epi8(bytes, shift), bound);
 		*outside = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_andnot_si256(feed, beyond)));
 		return static_cast<uint32_t>(_mm256_movemask_epi8(feed));

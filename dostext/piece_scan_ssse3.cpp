@@ -77,11 +77,11 @@ struct ssse3_path {
 		// turns the unsigned range test into one signed compare.
 		const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - first));
 		const __m128i bound = _mm_set1_epi8(static_cast<char>(0x80 + (last - first)));
-		const __m128i line_feed = _mm_set1_epi8('\n');
+		const __m128i feed_bytes = _mm_set1_epi8(line_feed);
 		uint64_t feeds = 0, out = 0;
 		for (size_t i = 0; i < scan_block; i += 16) {
 			__m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + i));
-			__m128i feed = _mm_cmpeq_epi8(bytes, line_feed);
+			__m128i feed = _mm_cmpeq_epi8(bytes, feed_bytes);
 			__m128i beyond = _mm_cmpgt_epi8(_mm_add_epi8(bytes, shift), bound);
 			feeds |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(feed))} << i;
 			out |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(feed, beyond)))}

@@ -63,10 +63,11 @@ constexpr byte_classes classify_bytes(unsigned char first, unsigned char last)
 
 // How a text is cut, and what a scan looks for in it: pieces of at most
 // `limit` bytes, and the bytes outside the words in them. The scan takes
-// it at each call rather than keep it: a program's rule is a constant,
-// and where the compiler sees it as one, the portable path's loops find
-// the table at an address and the limit in their instructions, and keep
-// the registers for the text.
+// it at each call rather than keep it (but for the block paths' cut_free,
+// which they make of the limit once a run): a program's rule is a
+// constant, and where the compiler sees it as one, the portable path's
+// loops find the table at an address and the limit in their instructions,
+// and keep the registers for the text.
 struct piece_rule {
 	size_t limit;
 	byte_classes classes;
@@ -98,6 +99,13 @@ struct piece_scan {
 	uint64_t cut_free;   // line feeds that rule out a cut but in the first piece,
 	unsigned char carry; // and 1 when the piece going on past the block is bad
 };
+
+// The bytes of the whole pieces of a line's first `length` bytes: the line
+// is cut every limit bytes.
+constexpr size_t whole_pieces(size_t length, size_t limit)
+{
+	return length / limit * limit;
+}
 
 // The space copy_pieces_outside wants past where it writes, which it may
 // write into: what a block adds at most, the part of a piece begun before

@@ -6,7 +6,9 @@
 // that). The block paths run on x86-64 alone, so this is x86-64 code; the
 // AVX2 path's source file is built for BMI and BMI2 too, which the
 // branches below take where they are at hand. All of it has internal
-// linkage, so that no path's code ends up in another's.
+// linkage, so that no path's code ends up in another's. A source file
+// built for BMI or BMI2 by a pragma, which the compiler's own macros don't
+// tell, defines SCAN_BITS_BMI or SCAN_BITS_BMI2 before it includes this.
 #ifndef SCAN_BITS_H
 #define SCAN_BITS_H
 
@@ -15,10 +17,12 @@
 
 #include <x86intrin.h>  // add with carry, and bzhi and tzcnt where BMI is at hand
 
+#include "pieces.h"
+
 namespace scan_bits {
 namespace {
 
-constexpr size_t block_bits = 64;
+static_assert(scan_block == 64, "a block's masks are 64 bits wide");
 
 // The bits below bit n, for n under 256: all of them from 64 on (bzhi
 // reads the low byte of n alone).
@@ -27,7 +31,7 @@ inline uint64_t bits_below(size_t n)
 #if defined(__BMI2__) || defined(SCAN_BITS_BMI2)
 	return _bzhi_u64(~uint64_t{0}, n);
 #else
-	return n >= block_bits ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+	return n >= scan_block ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
 #endif
 }
 
@@ -43,14 +47,14 @@ inline size_t highest_bit(uint64_t bits)
 	return static_cast<unsigned>(__builtin_clzll(bits)) ^ 63u;  // 63 - count, as one bsr
 }
 
-// lowest_bit, and block_bits for a mask that is 0: one tzcnt where the
+// lowest_bit, and scan_block for a mask that is 0: one tzcnt where the
 // processor has BMI.
 inline size_t lowest_bit_or_none(uint64_t bits)
 {
-#if defined(__BMI__) || defined(SCAN_BITS_BMI2)
+#if defined(__BMI__) || defined(SCAN_BITS_BMI)
 	return _tzcnt_u64(bits);
 #else
-	return bits != 0 ? lowest_bit(bits) : block_bits;
+	return bits != 0 ? lowest_bit(bits) : scan_block;
 #endif
 }
 
@@ -67,11 +71,11 @@ inline size_t bit_count(uint64_t bits)
 // one of 64 or more, any end does.
 inline uint64_t cut_free_feeds(size_t limit)
 {
-	if (limit < block_bits / 2)
+	if (limit < scan_block / 2)
 		return 0;
-	if (limit >= block_bits)
+	if (limit >= scan_block)
 		return ~uint64_t{0};
-	return bits_below(limit + 1) & ~bits_below(block_bits - limit);
+	return bits_below(limit + 1) & ~bits_below(scan_block - limit);
 }
 
 // The line feeds of a whole block, and the cut of the piece in progress if
@@ -82,8 +86,8 @@ inline uint64_t cut_free_feeds(size_t limit)
 inline uint64_t feeds_and_first_cut(uint64_t feeds, size_t held, size_t limit)
 {
 	size_t reach = limit - 1 - held;
-	if (reach > block_bits)
-		reach = block_bits;
+	if (reach > scan_block)
+		reach = scan_block;
 	uint64_t up_to_reach = bits_below(reach + 1);
 	uint64_t cut = up_to_reach & ~bits_below(reach);  // none where reach is past the block
 	return feeds | ((feeds & up_to_reach) == 0 ? cut : 0);
@@ -109,6 +113,14 @@ inline uint64_t place_cuts(uint64_t feeds, size_t n, size_t held, size_t limit)
 		}
 	}
 	return ends;
+}
+
+// The piece ends of a run's last block, of n bytes: its line feeds, the
+// cuts placed from them, and its last byte, where the run's last piece
+// ends: a run holds whole pieces.
+inline uint64_t place_cuts_to_run_end(uint64_t feeds, size_t n, size_t held, size_t limit)
+{
+	return place_cuts(feeds, n, held, limit) | uint64_t{1} << (n - 1);
 }
 
 // The ends of the pieces that hold an outside byte, given the piece ends

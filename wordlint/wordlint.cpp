@@ -59,7 +59,7 @@ void tell_failure(const char *message)
 // Where text[at, length) starts with a line feed.
 bool line_feed_at(const char *text, size_t at, size_t length)
 {
-	return at < length && text[at] == '\n';
+	return at < length && text[at] == line_feed;
 }
 
 // Checks that test_word finds each piece of a report's text bad. A piece
@@ -105,7 +105,7 @@ int test_word(const char *piece, size_t length)
 {
 	for (size_t i = 0; i < length; i++) {
 		unsigned char c = piece[i];
-		if (!(is_word_byte(c) || c == '\n' || c == '\r'))
+		if (!(is_word_byte(c) || c == line_feed || c == carriage_return))
 			return 0;
 	}
 	return 1;
