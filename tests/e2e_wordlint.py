@@ -14,6 +14,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import tty
 import unittest
@@ -73,6 +74,26 @@ class WordlintTest(unittest.TestCase):
         self.assertEqual(run.stdout, self.written(out))
         self.assertEqual(run.returncode, status)
         self.assertEqual(run.stderr, self.written(err))
+
+    def run_logged(self, *args, fault="", reads_of=None, **how):
+        """A run with the library preloaded, and the calls that it logged in
+        their order: ("write", size, wrote) for each write to standard
+        output, wrote false where it failed, and ("read", count) for each
+        read of the file at the path reads_of."""
+        log = os.path.join(self.dir, "calls.log")
+        env = dict(host_runs.environment(fault, writes_log=log), READS_OF=reads_of or "")
+        run = self.run_wordlint(*args, env=env, **how)
+        calls = []
+        if os.path.exists(log):
+            with open(log) as f:
+                for line in f.read().split("\n")[:-1]:
+                    words = line.split()
+                    if words[0] == "read":
+                        calls.append(("read", int(words[1])))
+                    else:
+                        calls.append(("write", int(words[0]), words[1:] != ["failed"]))
+            os.unlink(log)
+        return run, calls
 
 
 class WordFileContents(WordlintTest):
@@ -177,6 +198,16 @@ class CommandLine(WordlintTest):
         self.assertEqual((out, wordlint.wait()),
                          (heading(b"/dev/stdin") + expected_report(b"".join(chunks)), 0))
 
+    def test_standard_input_closed(self):
+        # With standard input closed, the word file opens as descriptor 0,
+        # as any other file that the system gives the lowest free number.
+        self.write("word.lst", b"good\nBad\n")
+        self.write("other.lst", b"Other\n")
+        for args, report in [([], heading(b"word.lst") + b"Bad\n\n"),
+                             (["other.lst"], heading(b"other.lst") + b"Other\n\n")]:
+            with self.subTest(args=args):
+                self.check(args, report, 0, preexec_fn=lambda: os.close(0))
+
     def test_name_with_blanks(self):
         self.write("my words.lst", b"Fine\n")
         self.check(["my words.lst"], heading(b"my words.lst") + b"Fine\n\n", 0)
@@ -259,12 +290,9 @@ class WhereTheOutputGoes(WordlintTest):
 
     def writes(self, args, stdout):
         """The sizes of the writes in which wordlint's output went out."""
-        log = os.path.join(self.dir, "writes.log")
-        self.run_wordlint(*args, stdout=stdout, env=host_runs.environment(writes_log=log))
-        with open(log) as f:
-            sizes = [int(line) for line in f]
-        os.unlink(log)
-        return sizes
+        run, calls = self.run_logged(*args, stdout=stdout)
+        self.assertTrue(all(wrote for _, _, wrote in calls))
+        return [size for _, size, _ in calls]
 
     def test_one_write_but_to_a_terminal(self):
         # A short report goes out in one write, heading and all, or with
@@ -288,6 +316,31 @@ class WhereTheOutputGoes(WordlintTest):
             os.close(console)
         self.assertEqual(sizes[-2:], [len(b"Bad\n\n"), len(b"x2\n\n")])
         self.assertEqual(sum(sizes), len(report))
+
+    def test_blocks_of_64_kib(self):
+        # A long report goes out in whole blocks of 64 KiB, as much as a
+        # Linux pipe holds, each in one write, and what is left of it in one
+        # more at the end: the bytes that a copy put past a block wait for
+        # the next. The report ends in a part of a block; its bad lines,
+        # of every length up to two pieces, make most of the list.
+        lines = [b"B" + b"a" * (i % 118) for i in range(12000)]
+        data = b"\n".join(lines) + b"\n"
+        self.write("word.lst", data)
+        report = heading(b"word.lst") + expected_report(data)
+        self.assertGreater(len(report) % 65536, 0)
+        blocks, last = len(report) // 65536, len(report) % 65536
+        with open(os.path.join(self.dir, "out.txt"), "w+b") as file, \
+                open(os.devnull, "wb") as null:
+            for what, stdout in [("a file", file), ("a pipe", subprocess.PIPE), ("/dev/null", null)]:
+                with self.subTest(what):
+                    run, calls = self.run_logged("word.lst", stdout=stdout)
+                    self.assertEqual(calls, [("write", 65536, True)] * blocks + [("write", last, True)])
+                    self.assertEqual(run.returncode, 0)
+                    if stdout is file:
+                        file.seek(0)
+                        self.assertEqual(file.read(), report)
+                    if stdout is subprocess.PIPE:
+                        self.assertEqual(run.stdout, report)
 
     def test_word_file_as_its_own_output(self):
         # Reading its own report again and again, wordlint would fill the
@@ -456,6 +509,101 @@ class OutputFaults(WordlintTest):
             out = host_runs.read_interrupted(wordlint)
             self.assertEqual((out, wordlint.wait(timeout=300), wordlint.stderr.read()),
                              (heading(b"word.lst") + b"Bad\n\n" * 50000, 0, b""))
+
+
+class WritesThatFail(WordlintTest):
+    """A write to standard output that fails ends the run's output: what it
+    held is not sent again, the list is read no further, and the run ends
+    with status 1 and says so on standard error."""
+
+    WRITE_FAILED = b"Cannot write output!\n"
+
+    def test_first_write_fails_once(self):
+        # The disk fails the first write, and would take the next: a block
+        # whose write failed is dropped, not written again at the close, so
+        # the output holds nothing of it, nor of anything after it. A short
+        # report fails at the close, a long one at its first block.
+        cases = [("short report", b"good\nBad\n"), ("long report", b"Bad\n" * 100000)]
+        for what, data in cases:
+            with self.subTest(what):
+                self.write("word.lst", data)
+                with open(os.path.join(self.dir, "out.txt"), "w+b") as out:
+                    run, calls = self.run_logged("word.lst", fault="first", stdout=out)
+                    out.seek(0)
+                    self.assertEqual(out.read(), b"")
+                self.assertEqual([wrote for _, _, wrote in calls], [False])
+                self.assertEqual((run.returncode, run.stderr), (1, self.WRITE_FAILED))
+
+    def test_reading_stops_at_the_failed_write(self):
+        # Every write fails, as to a full disk (ENOSPC) or a failing one
+        # (EIO): once one has failed, nothing more could be written, and the
+        # rest of the list is not read. The list's report fills many blocks,
+        # read in many runs.
+        data = b"good\nBad\n" * 200000
+        path = self.write("word.lst", data)
+        for what, fault, output in [("a full disk", "", "/dev/full"), ("EIO", "eio", os.devnull)]:
+            with self.subTest(what):
+                with open(output, "wb") as out:
+                    run, calls = self.run_logged(path, fault=fault, reads_of=path, stdout=out)
+                self.assertEqual((run.returncode, run.stderr), (1, self.WRITE_FAILED))
+                writes = [call for call in calls if call[0] == "write"]
+                self.assertEqual(len(writes), 1)
+                self.assertFalse(writes[0][2])
+                self.assertEqual(calls[-1], writes[0], "the list was read after the failed write")
+
+
+class TextEnds(WordlintTest):
+    """Where the text of the list ends: at its first Ctrl-Z, after which
+    nothing is read; and at the end of the file, which a terminal gives
+    once for each Ctrl-D typed."""
+
+    def test_nothing_read_past_ctrl_z(self):
+        # What follows a Ctrl-Z is no part of the text, however long: it is
+        # not reported, and no read goes past the one that brought the
+        # Ctrl-Z. The list is read 128 KiB at a time: the Ctrl-Z stands in
+        # the first read, in a later one, and as the last byte of the first,
+        # in a line begun; more than a read's worth follows it.
+        cases = [("in the first read", b"good\n\x1a" + b"x" * 140000 + b"\nBad\n"),
+                 ("in a later read", b"Cap\n" * 60000 + b"\x1a" + b"x" * 300000 + b"\nBad\n"),
+                 ("at the end of a read", b"a" * 131068 + b"Bad\x1a" + b"Bad\n" * 40000)]
+        for what, data in cases:
+            with self.subTest(what):
+                path = self.write("word.lst", data)
+                run, calls = self.run_logged(path, reads_of=path)
+                self.assertEqual((run.stdout, run.returncode),
+                                 (heading(path.encode()) + expected_report(data), 0))
+                ctrl_z, offset = data.index(b"\x1a"), 0
+                for call in calls:
+                    if call[0] == "read":
+                        self.assertLessEqual(offset, ctrl_z, "a read began past the Ctrl-Z")
+                        offset += call[1]
+                self.assertGreater(offset, ctrl_z)
+
+    def test_end_of_file_at_a_terminal(self):
+        # At a terminal, Ctrl-D at the start of a line ends the file; after
+        # a line without its line feed, the first Ctrl-D sends that line
+        # and the next ends the file. That end is the end: whatever is typed
+        # after it is the next program's to read, not wordlint's, which
+        # reports the last line and stops without waiting for more.
+        cases = [("last line with its line feed", b"good\nBad\n\x04", b"Bad\n\n"),
+                 ("last line without a line feed", b"good\nBad\x04\x04", b"Bad\n"),
+                 ("nothing", b"\x04", b"")]
+        for what, typed, report in cases:
+            with self.subTest(what):
+                terminal, program_end = pty.openpty()
+                try:
+                    attributes = termios.tcgetattr(program_end)
+                    attributes[3] &= ~termios.ECHO  # the typing isn't shown back
+                    attributes[6][termios.VEOF] = b"\x04"
+                    termios.tcsetattr(program_end, termios.TCSANOW, attributes)
+                    # All that is typed is there before wordlint reads: the
+                    # lines after the end of the file too.
+                    os.write(terminal, typed + b"Late\n\x04")
+                    run = self.run_wordlint("/dev/stdin", stdin=program_end)
+                finally:
+                    os.close(program_end)
+                    os.close(terminal)
+                self.assertEqual((run.stdout, run.returncode), (heading(b"/dev/stdin") + report, 0))
 
 
 class WordFileCloseFails(WordlintTest):

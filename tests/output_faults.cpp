@@ -5,12 +5,20 @@
 //   nothing    write(1, ...) writes nothing and gives 0;
 //   interrupt  SIGUSR1 gets a handler without SA_RESTART, so that the
 //              signal, sent by the test, interrupts a write that a full pipe
-//              holds up.
+//              holds up;
+//   first      the first write(1, ...) writes nothing and fails with EIO,
+//              as a disk may fail a write once; the writes after it go
+//              through;
+//   eio        every write(1, ...) writes nothing and fails with EIO.
 // FILE_FAULT=close makes the close of any other descriptor than 0, 1 and 2,
 // a file the program opened, close it but fail with EIO, as a file system
 // may when the file is closed. OUTPUT_WRITES=FILE appends the size of each
-// write to standard output to FILE, a line each, so that a test sees how
-// the output went out.
+// write to standard output to FILE, a line each, followed by " failed"
+// where the write wrote nothing, so that a test sees how the output went
+// out. With READS_OF=PATH as well, each read of a descriptor open on that
+// file (its device and inode) is logged there too, in its turn among the
+// writes, as "read " and the count it gave, so that a test sees how far
+// the program read the file and when.
 // Only the program's own calls are caught: the C library's stdio makes its
 // calls inside the library.
 #include <dlfcn.h>
@@ -20,6 +28,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +47,45 @@ template <typename function> function next_call(const char *name)
 
 void take_signal(int) {}
 
+// Appends a line to the log that OUTPUT_WRITES names, if it names one:
+// the prefix, the count, and " failed" where the call failed.
+void log_call(const char *prefix, long count, bool failed)
+{
+	const char *log = getenv("OUTPUT_WRITES");
+	if (log == nullptr || *log == '\0')
+		return;
+	static auto write_call = next_call<ssize_t (*)(int, const void *, size_t)>("write");
+	static auto close_call = next_call<int (*)(int)>("close");
+	int saved = errno;
+	int file = open(log, O_WRONLY | O_CREAT | O_APPEND, 0600);
+	char line[48];
+	int length = snprintf(line, sizeof line, "%s%ld%s\n", prefix, count, failed ? " failed" : "");
+	if (file < 0 || write_call(file, line, length) != length)
+		abort();  // the test would read a wrong count
+	close_call(file);
+	errno = saved;
+}
+
+// Whether the descriptor is open on the file that READS_OF names.
+bool reads_watched(int handle)
+{
+	const char *path = getenv("READS_OF");
+	struct stat watched, open_file;
+	int saved = errno;
+	bool found = path != nullptr && *path != '\0' && stat(path, &watched) == 0
+	             && fstat(handle, &open_file) == 0 && watched.st_dev == open_file.st_dev
+	             && watched.st_ino == open_file.st_ino;
+	errno = saved;
+	return found;
+}
+
+ssize_t logged_read(int handle, ssize_t got)
+{
+	if (reads_watched(handle))
+		log_call("read ", got, got < 0);
+	return got;
+}
+
 [[gnu::constructor]] void install_handler()
 {
 	if (!fault_is("OUTPUT_FAULT", "interrupt"))
@@ -53,18 +101,37 @@ void take_signal(int) {}
 extern "C" ssize_t write(int handle, const void *data, size_t size)
 {
 	static auto next = next_call<ssize_t (*)(int, const void *, size_t)>("write");
-	if (handle == STDOUT_FILENO && size > 0 && fault_is("OUTPUT_FAULT", "nothing"))
-		return 0;
-	const char *log = getenv("OUTPUT_WRITES");
-	if (handle == STDOUT_FILENO && log != nullptr && *log != '\0') {
-		int file = open(log, O_WRONLY | O_CREAT | O_APPEND, 0600);
-		char line[32];
-		int length = snprintf(line, sizeof line, "%zu\n", size);
-		if (file < 0 || next(file, line, length) != length)
-			abort();  // the test would read a wrong count
-		next_call<int (*)(int)>("close")(file);
+	static bool written_once = false;
+	if (handle != STDOUT_FILENO)
+		return next(handle, data, size);
+	ssize_t result;
+	if (size > 0 && fault_is("OUTPUT_FAULT", "nothing")) {
+		result = 0;
+	} else if (size > 0 && (fault_is("OUTPUT_FAULT", "eio")
+	                        || (fault_is("OUTPUT_FAULT", "first") && !written_once))) {
+		errno = EIO;
+		result = -1;
+	} else {
+		result = next(handle, data, size);
 	}
-	return next(handle, data, size);
+	written_once = written_once || size > 0;
+	log_call("", static_cast<long>(size), result <= 0 && size > 0);
+	return result;
+}
+
+extern "C" ssize_t read(int handle, void *buffer, size_t size)
+{
+	static auto next = next_call<ssize_t (*)(int, void *, size_t)>("read");
+	return logged_read(handle, next(handle, buffer, size));
+}
+
+// A build with _FORTIFY_SOURCE reads through this where it knows the
+// buffer's size.
+extern "C" ssize_t __read_chk(int handle, void *buffer, size_t size, size_t buffer_size);
+extern "C" ssize_t __read_chk(int handle, void *buffer, size_t size, size_t buffer_size)
+{
+	static auto next = next_call<ssize_t (*)(int, void *, size_t, size_t)>("__read_chk");
+	return logged_read(handle, next(handle, buffer, size, buffer_size));
 }
 
 extern "C" int close(int handle)
