@@ -46,8 +46,8 @@ run_tests() {
 
 # At the very end, whether the command passed or failed, every test that
 # was skipped and why, or that none was, so that it isn't lost in the
-# stages' output. tests/memcheck.sh writes no report, but runs the host's
-# tests that build-sanitize runs.
+# stages' output. tests/memcheck.sh writes no report, but the host's tests
+# that it runs run in build too.
 summary() {
 	local status=$? told
 	if ((${#tested[@]})); then
