@@ -26,10 +26,17 @@ using scan_bits::lowest_bit;
 
 // Where a piece begins: just after the last of the block's piece ends
 // before it, or, where none comes before it, where the piece in progress
-// at the block's start began.
+// at the block's start began. place(at) gives where the block's byte at
+// `at` stands: in the block, or in a copy of it.
+template <typename Place>
+inline auto piece_begin(uint64_t ends_before, Place place, decltype(place(0)) piece_start)
+{
+	return ends_before != 0 ? place(highest_bit(ends_before) + 1) : piece_start;
+}
+
 inline const char *piece_begin(const char *block, uint64_t ends_before, const char *piece_start)
 {
-	return ends_before != 0 ? block + highest_bit(ends_before) + 1 : piece_start;
+	return piece_begin(ends_before, [block](size_t at) { return block + at; }, piece_start);
 }
 
 // Copies in[0, end) to out without its carriage returns, and gives the
@@ -311,8 +318,7 @@ inline char *expand_block_pieces(char *out, const char *block, const char *piece
 		size_t last = highest_bit(good);
 		good &= ~(uint64_t{1} << last);
 		// The good piece, as the block's first, begins at the copy's start.
-		const char *begin = piece_begin(block, ends & bits_below(last), piece_start);
-		char *from = begin < block ? out : place_in_copy(begin - block);
+		char *from = piece_begin(ends & bits_below(last), place_in_copy, out);
 		char *after = place_in_copy(last + 1);
 		Path::move_down(from, after);
 		end -= after - from;

@@ -1,5 +1,5 @@
-// The piece scan's public functions: the choice of a path, once, and the
-// calls of the functions of the path a scan runs along.
+// The piece scan's public functions: the choice of a path, once a scan,
+// and the calls of the functions of the path a scan runs along.
 #include "piece_scan.h"
 
 #include <assert.h>
@@ -8,23 +8,24 @@
 
 namespace {
 
-// The functions of the path, or null where this build lacks it.
-const scan_functions *functions_of(scan_path path)
+// Calls one of the functions of the path's table (start, next or copy)
+// with the arguments: the one place that maps a path to its table. The
+// table is a constant in each case, and so, once this is inlined where
+// it is called, is the member: the call is direct.
+template <typename Function, typename... Arguments>
+[[gnu::always_inline]] inline auto along(scan_path path, Function *scan_functions::*function,
+                                         const Arguments &...arguments)
 {
 	switch (path) {
-	case scan_path::portable:
-		return &portable_scan;
 #ifdef SCAN_BLOCK_PATHS
 	case scan_path::ssse3:
-		return &ssse3_scan;
+		return (ssse3_scan.*function)(arguments...);
 	case scan_path::avx2:
-		return &avx2_scan;
-#else
-	default:
-		return nullptr;
+		return (avx2_scan.*function)(arguments...);
 #endif
+	default:
+		return (portable_scan.*function)(arguments...);
 	}
-	return nullptr;
 }
 
 }  // namespace
@@ -60,19 +61,19 @@ void start_piece_scan(piece_scan *scan, const piece_rule &rule, scan_path path,
 {
 	assert(rule.limit > 0);
 	assert(scan_path_runs(path));
-	scan->path = functions_of(path);
-	scan->path->start(scan, rule, run);
+	scan->path = path;
+	along(path, &scan_functions::start, scan, rule, run);
 }
 
 bool next_piece_outside(piece_scan *scan, const piece_rule &rule, const char **piece,
                         size_t *length)
 {
-	return scan->path->next(scan, rule, piece, length);
+	return along(scan->path, &scan_functions::next, scan, rule, piece, length);
 }
 
 char *copy_pieces_outside(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
 {
 	// With less it would copy nothing, and its caller wait for ever.
 	assert(out_end - out >= static_cast<ptrdiff_t>(copy_margin(rule.limit)));
-	return scan->path->copy(scan, rule, out, out_end);
+	return along(scan->path, &scan_functions::copy, scan, rule, out, out_end);
 }

@@ -105,7 +105,22 @@ struct avx2_path {
 
 }  // namespace
 
-extern const scan_functions avx2_scan = {start_scan<avx2_path>, next_piece<avx2_path>, copy_pieces<avx2_path>};
+// The path's functions (scan_paths.h): the block scan's, with this file's
+// instructions.
+void start_avx2_scan(piece_scan *scan, const piece_rule &rule, const text_run &run)
+{
+	start_scan<avx2_path>(scan, rule, run);
+}
+
+bool next_avx2_piece(piece_scan *scan, const piece_rule &rule, const char **piece, size_t *length)
+{
+	return next_piece<avx2_path>(scan, rule, piece, length);
+}
+
+char *copy_avx2_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
+{
+	return copy_pieces<avx2_path>(scan, rule, out, out_end);
+}
 
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -223,9 +223,11 @@ void keep_walk(piece_scan *scan, const portable_walk &walk, walk_stop stop)
 	}
 }
 
+}  // namespace
+
 // The walk's loops stop at a Ctrl-Z: one after the run, in its padding,
 // spares them a test of where it ends.
-void start_portable(piece_scan *scan, const piece_rule &, const text_run &run)
+void start_portable_scan(piece_scan *scan, const piece_rule &, const text_run &run)
 {
 	scan->text = run.bytes;
 	scan->length = scan->left_end = run.length;
@@ -262,8 +264,3 @@ char *copy_portable_pieces(piece_scan *scan, const piece_rule &rule, char *out, 
 	keep_walk(scan, walk, stop);
 	return walk.out;
 }
-
-}  // namespace
-
-extern const scan_functions portable_scan = {start_portable, next_portable_piece,
-                                             copy_portable_pieces};

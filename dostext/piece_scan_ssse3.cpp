@@ -94,7 +94,22 @@ struct ssse3_path {
 
 }  // namespace
 
-extern const scan_functions ssse3_scan = {start_scan<ssse3_path>, next_piece<ssse3_path>, copy_pieces<ssse3_path>};
+// The path's functions (scan_paths.h): the block scan's, with this file's
+// instructions.
+void start_ssse3_scan(piece_scan *scan, const piece_rule &rule, const text_run &run)
+{
+	start_scan<ssse3_path>(scan, rule, run);
+}
+
+bool next_ssse3_piece(piece_scan *scan, const piece_rule &rule, const char **piece, size_t *length)
+{
+	return next_piece<ssse3_path>(scan, rule, piece, length);
+}
+
+char *copy_ssse3_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
+{
+	return copy_pieces<ssse3_path>(scan, rule, out, out_end);
+}
 
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -65,9 +65,11 @@ constexpr byte_classes classify_bytes(unsigned char first, unsigned char last)
 // `limit` bytes, and the bytes outside the words in them. The scan takes
 // it at each call rather than keep it (but for the block paths' cut_free,
 // which they make of the limit once a run): a program's rule is a
-// constant, and where the compiler sees it as one, the portable path's
-// loops find the table at an address and the limit in their instructions,
-// and keep the registers for the text.
+// constant, and where the compiler sees it as one (scan_paths.h), it
+// builds each path's scan for it: the portable path's loops find the
+// table at an address, the block paths' compares have the range's bytes
+// made once, and both have the limit in their instructions and keep the
+// registers for the text.
 struct piece_rule {
 	size_t limit;
 	byte_classes classes;
@@ -81,11 +83,9 @@ struct piece_rule {
 // pieces from them.
 enum class scan_path { portable, ssse3, avx2 };
 
-struct scan_functions;
-
 // The scan of one run.
 struct piece_scan {
-	const scan_functions *path;  // the functions of the path it runs along
+	scan_path path;      // the path it runs along
 	char *text;
 	size_t length;       // where the pieces to scan end
 	size_t left_end;     // and where the bytes after them, left for the next run, end
