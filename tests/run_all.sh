@@ -28,7 +28,7 @@ command -v node >/dev/null || node+=(nodejs)
 command -v npm >/dev/null || node+=(npm)
 scripts/install_missing.sh cmake make g++ nasm libgtest-dev python3 python3-unicorn python3-capstone \
 	dosbox "${node[@]}" valgrind clang libclang-rt-14-dev dpkg-dev file lintian git groff-base \
-	mandoc g++-mingw-w64-x86-64 wine wine64 wamerican
+	mandoc g++-mingw-w64-x86-64 wine wine64 wamerican qemu-user
 
 # The build folders whose tests have run, each with its report.
 tested=()
