@@ -49,16 +49,18 @@ run_tests() {
 # stages' output. tests/memcheck.sh writes no report, but the host's tests
 # that it runs run in build too.
 summary() {
-	local status=$? told
+	local status=$? told folders
 	if ((${#tested[@]})); then
 		told=$(python3 tests/skipped.py "${tested[@]/%//ctest-report.xml}") ||
 			told="(tests/skipped.py failed)"
+		folders=$(printf '%s, ' "${tested[@]}")
+		folders=${folders%, }
 		echo
 		if [[ -n $told ]]; then
-			echo "Tests skipped, of those in ${tested[*]}:"
+			echo "Tests skipped, in the build folders $folders:"
 			echo "$told"
 		else
-			echo "No test was skipped, of those in ${tested[*]}."
+			echo "No test was skipped, in the build folders $folders."
 		fi
 	fi
 	exit "$status"
