@@ -1,14 +1,21 @@
 // The piece scan, block by block, for a path of its own: each block path
-// (SSSE3, AVX2) instantiates these with its own instructions, in a source
+// (SSSE3, AVX2, AVX-512) instantiates these with its own instructions, in a source
 // file of its own that is built for its processor; everything here has
 // internal linkage, so no path's code ends up in another's.
 //
 // A path offers:
-// - drop_returns(&out, &in, end): the squeeze of DOS text, for as many
-//   whole blocks of its own width from in as end leaves;
 // - classify(block, first, last, &line_feeds, &outside): a block's masks;
-// - copy_half_block(out, in), and move_down(out, in), which moves
-//   move_length bytes down, for the copies.
+// - copy_half_block(out, in), for the copies;
+// - where it has instructions that find the bytes of DOS text and drop
+//   carriage returns in one pass (own_dos_text), take_dos_text(bytes, end,
+//   &text_ended), as take_dos_text below; else drop_returns(&out, &in,
+//   end): the squeeze of DOS text, for as many whole blocks of its own
+//   width from in as end leaves;
+// - where it has instructions that copy a block's bad pieces in one go
+//   (own_block_copy), copy_block_part(out, block, ends, bad): the bytes of
+//   the bad pieces that end in the block, from the block's start on, each
+//   with a line feed after it; else move_down(out, in), which moves
+//   move_length bytes down, for the copies made a piece at a time.
 #ifndef BLOCK_SCAN_H
 #define BLOCK_SCAN_H
 
@@ -55,20 +62,25 @@ inline char *squeeze_bytes(char *out, const char *in, const char *end)
 // which ends the text, without their carriage returns. Gives its end, and
 // whether a Ctrl-Z ended it. Most word lists hold neither byte, which the
 // library's search tells fast; a list of CR LF line ends is squeezed in
-// a pass of its own, over a run that the cache still holds.
+// a pass of its own, over a run that the cache still holds. A path with
+// a pass of its own finds both bytes at once, and squeezes as it goes.
 template <typename Path>
 inline char *take_dos_text(char *bytes, char *end, bool *text_ended)
 {
-	char *mark = static_cast<char *>(memchr(bytes, end_of_file_mark, end - bytes));
-	*text_ended = mark != nullptr;
-	if (mark != nullptr)
-		end = mark;
-	char *found = static_cast<char *>(memchr(bytes, carriage_return, end - bytes));
-	if (found == nullptr)
-		return end;
-	const char *in = found;
-	Path::drop_returns(&found, &in, end);
-	return squeeze_bytes(found, in, end);
+	if constexpr (Path::own_dos_text) {
+		return Path::take_dos_text(bytes, end, text_ended);
+	} else {
+		char *mark = static_cast<char *>(memchr(bytes, end_of_file_mark, end - bytes));
+		*text_ended = mark != nullptr;
+		if (mark != nullptr)
+			end = mark;
+		char *found = static_cast<char *>(memchr(bytes, carriage_return, end - bytes));
+		if (found == nullptr)
+			return end;
+		const char *in = found;
+		Path::drop_returns(&found, &in, end);
+		return squeeze_bytes(found, in, end);
+	}
 }
 
 // Where the run's last line begins: after its last line feed.
@@ -326,6 +338,30 @@ inline char *expand_block_pieces(char *out, const char *block, const char *piece
 	return end;
 }
 
+// Copies the bad pieces that end in the block, each with a line feed after
+// it, in the path's own way where it has one: the part of the first piece
+// from before the block, where it is bad, then the path's copy of the
+// block's part. Else a block of many bad pieces and few good ones is
+// expanded, and the bad pieces of any other copied one after another.
+template <typename Path, bool pieces_fit_block>
+inline char *copy_block(char *out, const char *block, const char *piece_start, uint64_t ends,
+                        uint64_t bad)
+{
+	if constexpr (Path::own_block_copy) {
+		if (bad == 0)
+			return out;
+		// Copied whether it is bad or not, and kept only where it is:
+		// a branch on it would often be guessed wrong.
+		size_t before_block = (bad & ends & -ends) != 0 ? block - piece_start : 0;
+		out = copy_text<Path, pieces_fit_block>(out, piece_start, before_block);
+		return Path::copy_block_part(out, block, ends, bad);
+	} else {
+		if (block_is_expanded(ends, bad))
+			return expand_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
+		return copy_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
+	}
+}
+
 // Copies the bad pieces of the run to out, a block at a time, while the
 // room left holds a block's copy; pieces_fit_block where no piece is
 // longer than a block, as on wordlint's lists. The bulk of the scan keeps
@@ -356,10 +392,7 @@ inline char *copy_run_pieces(piece_scan *scan, const piece_rule &rule, char *out
 		uint64_t next_ends = 0, next_bad = 0;
 		if (next < run.end)
 			next_ends = find_ends<Path>(run, next, next_start, &carry, &next_bad);
-		if (block_is_expanded(ends, bad))
-			out = expand_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
-		else
-			out = copy_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
+		out = copy_block<Path, pieces_fit_block>(out, block, piece_start, ends, bad);
 		block = next;
 		piece_start = next_start;
 		ends = next_ends;

@@ -22,6 +22,8 @@ template <typename Function, typename... Arguments>
 		return (ssse3_scan.*function)(arguments...);
 	case scan_path::avx2:
 		return (avx2_scan.*function)(arguments...);
+	case scan_path::avx512:
+		return (avx512_scan.*function)(arguments...);
 #endif
 	default:
 		return (portable_scan.*function)(arguments...);
@@ -41,6 +43,11 @@ bool scan_path_runs(scan_path path)
 	case scan_path::avx2:
 		return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")
 		       && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+	case scan_path::avx512:
+		return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+		       && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2")
+		       && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
+		       && __builtin_cpu_supports("popcnt");
 #endif
 	default:
 		return false;
@@ -49,6 +56,8 @@ bool scan_path_runs(scan_path path)
 
 scan_path fastest_scan_path()
 {
+	if (scan_path_runs(scan_path::avx512))
+		return scan_path::avx512;
 	if (scan_path_runs(scan_path::avx2))
 		return scan_path::avx2;
 	if (scan_path_runs(scan_path::ssse3))

@@ -28,6 +28,10 @@ namespace {
 constexpr scan_bits::squeeze_table squeeze = scan_bits::make_squeeze_table();
 
 struct avx2_path {
+	// The squeeze and the copies of block_scan.h's own.
+	static constexpr bool own_dos_text = false;
+	static constexpr bool own_block_copy = false;
+
 	// 32 bytes at a time, with no branch on what they hold: most blocks of
 	// DOS text hold a carriage return. The shuffle works on each half of
 	// the register on its own: four groups of eight bytes, each put in

@@ -27,6 +27,10 @@ namespace {
 constexpr scan_bits::squeeze_table squeeze = scan_bits::make_squeeze_table();
 
 struct ssse3_path {
+	// The squeeze and the copies of block_scan.h's own.
+	static constexpr bool own_dos_text = false;
+	static constexpr bool own_block_copy = false;
+
 	// Sixteen bytes at a time, with no branch on what they hold: most
 	// blocks of DOS text hold a carriage return. A store never passes the
 	// bytes just read, so it never hits unread text.

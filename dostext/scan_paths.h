@@ -48,6 +48,11 @@ start_function start_avx2_scan;
 next_function next_avx2_piece;
 copy_function copy_avx2_pieces;
 constexpr scan_functions avx2_scan = {start_avx2_scan, next_avx2_piece, copy_avx2_pieces};
+
+start_function start_avx512_scan;
+next_function next_avx512_piece;
+copy_function copy_avx512_pieces;
+constexpr scan_functions avx512_scan = {start_avx512_scan, next_avx512_piece, copy_avx512_pieces};
 #endif
 
 #endif

@@ -64,7 +64,7 @@ reading model(const std::string &bytes, size_t limit, unsigned char first, unsig
 std::vector<scan_path> running_paths()
 {
 	std::vector<scan_path> paths;
-	for (scan_path path : {scan_path::portable, scan_path::ssse3, scan_path::avx2})
+	for (scan_path path : every_scan_path)
 		if (scan_path_runs(path))
 			paths.push_back(path);
 	return paths;

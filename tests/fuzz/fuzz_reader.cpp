@@ -193,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	file.bytes.assign(reinterpret_cast<const char *>(data) + 4, size - 4);
 	const size_t output_room = copy_margin(piece_limit) + data[2] % 128;
 
-	for (scan_path path : {scan_path::portable, scan_path::ssse3, scan_path::avx2}) {
+	for (scan_path path : every_scan_path) {
 		if (!scan_path_runs(path))
 			continue;
 		for (taking how : {taking::one_by_one, taking::copied}) {

@@ -1,0 +1,182 @@
+// The AVX-512 path of the piece scan: a block's masks from one 64-byte
+// compare each; the bytes of DOS text found, and carriage returns dropped,
+// in one pass of compresses; and the bad pieces of a block copied in one
+// go, each half of it spread out with a line feed after every byte and
+// compressed to the bytes of the bad pieces and the line feeds after
+// their ends. All of this file is built for processors with AVX-512 F, BW,
+// VBMI and VBMI2, BMI, BMI2 and POPCNT, the scan's kernel included; the
+// scan takes it only where scan_path_runs says the processor has them.
+#if defined(__x86_64__) && defined(__GNUC__)
+// The scan's interfaces come first, so that only this file's own code is
+// built for AVX-512.
+#include <string.h>
+
+#include "pieces.h"
+#include "scan_paths.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"))), apply_to = function)
+#else
+#pragma GCC target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")
+#endif
+
+#include <immintrin.h>
+
+#define SCAN_BITS_BMI 1
+#define SCAN_BITS_BMI2 1
+#include "block_scan.h"
+
+namespace {
+
+// The bytes of a compress, in a register that nothing else wrote: the
+// merging form into a fresh zero, because the zeroing form waits on the
+// register's old value on some processors.
+inline __m512i compressed(uint64_t kept, __m512i bytes)
+{
+	return _mm512_mask_compress_epi8(_mm512_setzero_si512(), kept, bytes);
+}
+
+// Where the bytes of a half block are spread to by the permute: byte i of
+// the half at 2i, and a line feed, from the second of its tables, after
+// each.
+struct spread_table {
+	unsigned char places[2][scan_block];
+};
+
+constexpr spread_table make_spread_table()
+{
+	spread_table table{};
+	for (unsigned half = 0; half < 2; half++) {
+		for (unsigned i = 0; i < scan_block; i++)
+			table.places[half][i] = i % 2 == 0 ? half * scan_block / 2 + i / 2 : scan_block;
+	}
+	return table;
+}
+
+alignas(64) constexpr spread_table spread = make_spread_table();
+
+// The bits below bit n, for any n: all of them from 64 on.
+inline uint64_t bits_before(size_t n)
+{
+	return n >= scan_block ? ~uint64_t{0} : bits_below(n);
+}
+
+constexpr uint64_t even_bits = 0x5555555555555555;
+
+struct avx512_path {
+	static constexpr bool own_dos_text = true;
+	static constexpr bool own_block_copy = true;
+
+	// 64 bytes at a time, each block's Ctrl-Z and carriage returns from
+	// two compares. Until the first of either the bytes stay where they
+	// are, and the pass only reads; from a carriage return on, each block
+	// is compressed to the bytes it keeps and stored whole, below or at
+	// the bytes read, which it never passes, as it keeps no more than it
+	// read. The stores run past the text into the run's padding.
+	static char *take_dos_text(char *bytes, char *end, bool *text_ended)
+	{
+		const __m512i returns = _mm512_set1_epi8(carriage_return);
+		const __m512i marks = _mm512_set1_epi8(end_of_file_mark);
+		*text_ended = false;
+		char *in = bytes;
+		uint64_t found_returns = 0, found_marks = 0;
+		for (; in < end; in += scan_block) {
+			__m512i block = _mm512_loadu_si512(in);
+			uint64_t there = bits_before(end - in);
+			found_returns = _mm512_cmpeq_epi8_mask(block, returns) & there;
+			found_marks = _mm512_cmpeq_epi8_mask(block, marks) & there;
+			if ((found_returns | found_marks) != 0)
+				break;
+		}
+		if (in >= end)
+			return end;
+		char *out = in;
+		for (;;) {
+			uint64_t kept = ~found_returns & bits_before(end - in);
+			if (found_marks != 0) {
+				*text_ended = true;
+				kept &= bits_below(lowest_bit(found_marks));
+			}
+			_mm512_storeu_si512(out, compressed(kept, _mm512_loadu_si512(in)));
+			out += scan_bits::bit_count(kept);
+			in += scan_block;
+			if (*text_ended || in >= end)
+				return out;
+			__m512i block = _mm512_loadu_si512(in);
+			found_returns = _mm512_cmpeq_epi8_mask(block, returns);
+			found_marks = _mm512_cmpeq_epi8_mask(block, marks);
+		}
+	}
+
+	static void copy_half_block(char *out, const char *in)
+	{
+		_mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
+		                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in)));
+	}
+
+	// One unsigned compare: the bytes less first are above last - first
+	// for those outside the range.
+	static void classify(const char *block, unsigned char first, unsigned char last,
+	                     uint64_t *line_feeds, uint64_t *outside)
+	{
+		__m512i bytes = _mm512_loadu_si512(block);
+		uint64_t feeds = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(line_feed));
+		__m512i from_first = _mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(first)));
+		uint64_t beyond = _mm512_cmpgt_epu8_mask(from_first,
+		                                         _mm512_set1_epi8(static_cast<char>(last - first)));
+		*line_feeds = feeds;
+		*outside = beyond & ~feeds;
+	}
+
+	// The bad pieces' bytes in the block: each piece runs from just after
+	// the end before it (or the block's start) to its own end, so for each
+	// bad end the piece is the bits from its begin up to the end, which
+	// is twice the end's bit less the begin's. The begins of the bad
+	// pieces are those of the pieces whose end is bad: the k-th begin for
+	// the k-th end. Then each half of the block, spread out with a line
+	// feed after each byte, keeps those bytes and the feeds after the bad
+	// ends, in one compress.
+	static char *copy_block_part(char *out, const char *block, uint64_t ends, uint64_t bad)
+	{
+		const __m512i line_feeds = _mm512_set1_epi8(line_feed);
+		uint64_t begins = ends << 1 | 1;
+		uint64_t bad_begins = _pdep_u64(_pext_u64(bad, ends), begins);
+		uint64_t kept = (bad << 1) - bad_begins;
+		__m512i bytes = _mm512_loadu_si512(block);
+		for (size_t half = 0; half < 2; half++) {
+			size_t shift = half * scan_block / 2;
+			uint64_t spread_kept = _pdep_u64(kept >> shift, even_bits)
+			                       | _pdep_u64(bad >> shift, ~even_bits);
+			__m512i places = _mm512_load_si512(spread.places[half]);
+			__m512i spread_bytes = _mm512_permutex2var_epi8(bytes, places, line_feeds);
+			_mm512_storeu_si512(out, compressed(spread_kept, spread_bytes));
+			out += scan_bits::bit_count(spread_kept);
+		}
+		return out;
+	}
+};
+
+}  // namespace
+
+// The path's functions (scan_paths.h): the block scan's, with this file's
+// instructions.
+void start_avx512_scan(piece_scan *scan, const piece_rule &rule, const text_run &run)
+{
+	start_scan<avx512_path>(scan, rule, run);
+}
+
+bool next_avx512_piece(piece_scan *scan, const piece_rule &rule, const char **piece,
+                       size_t *length)
+{
+	return next_piece<avx512_path>(scan, rule, piece, length);
+}
+
+char *copy_avx512_pieces(piece_scan *scan, const piece_rule &rule, char *out, char *out_end)
+{
+	return copy_pieces<avx512_path>(scan, rule, out, out_end);
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
+#endif
