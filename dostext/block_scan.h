@@ -1,11 +1,10 @@
 // The piece scan, block by block, for a path of its own: each block path
-// (SSSE3, AVX2, AVX-512) instantiates these with its own instructions, in a source
-// file of its own that is built for its processor; everything here has
-// internal linkage, so no path's code ends up in another's.
+// (SSSE3, AVX2, AVX-512) instantiates these with its own instructions, in
+// a source file of its own that is built for its processor; everything
+// here has internal linkage, so no path's code ends up in another's.
 //
 // A path offers:
 // - classify(block, first, last, &line_feeds, &outside): a block's masks;
-// - copy_half_block(out, in), for the copies;
 // - where it has instructions that find the bytes of DOS text and drop
 //   carriage returns in one pass (own_dos_text), take_dos_text(bytes, end,
 //   &text_ended), as take_dos_text below; else drop_returns(&out, &in,
@@ -14,8 +13,11 @@
 // - where it has instructions that copy a block's bad pieces in one go
 //   (own_block_copy), copy_block_part(out, block, ends, bad): the bytes of
 //   the bad pieces that end in the block, from the block's start on, each
-//   with a line feed after it; else move_down(out, in), which moves
-//   move_length bytes down, for the copies made a piece at a time.
+//   with a line feed after it, and copy_before_block<pieces_fit_block>(out,
+//   in, length): a copy of at least length bytes, the part of a piece from
+//   before the block; else move_down(out, in), which moves move_length
+//   bytes down, and copy_half_block(out, in), for the copies made a piece
+//   at a time.
 #ifndef BLOCK_SCAN_H
 #define BLOCK_SCAN_H
 
@@ -352,9 +354,10 @@ inline char *copy_block(char *out, const char *block, const char *piece_start, u
 			return out;
 		// Copied whether it is bad or not, and kept only where it is:
 		// a branch on it would often be guessed wrong.
-		size_t before_block = (bad & ends & -ends) != 0 ? block - piece_start : 0;
-		out = copy_text<Path, pieces_fit_block>(out, piece_start, before_block);
-		return Path::copy_block_part(out, block, ends, bad);
+		size_t before_block = block - piece_start;
+		size_t first_is_bad = -static_cast<size_t>((bad & ends & -ends) != 0);
+		Path::template copy_before_block<pieces_fit_block>(out, piece_start, before_block);
+		return Path::copy_block_part(out + (before_block & first_is_bad), block, ends, bad);
 	} else {
 		if (block_is_expanded(ends, bad))
 			return expand_block_pieces<Path, pieces_fit_block>(out, block, piece_start, ends, bad);

@@ -28,12 +28,14 @@
 
 namespace {
 
-// The bytes of a compress, in a register that nothing else wrote: the
-// merging form into a fresh zero, because the zeroing form waits on the
-// register's old value on some processors.
+// The bytes of a compress, merged into a fresh zero: the zeroing form
+// waits on its register's old value on some processors. The compiler,
+// which would make the one of the other, is not told that it is zero.
 inline __m512i compressed(uint64_t kept, __m512i bytes)
 {
-	return _mm512_mask_compress_epi8(_mm512_setzero_si512(), kept, bytes);
+	__m512i zero = _mm512_setzero_si512();
+	asm("" : "+v"(zero));
+	return _mm512_mask_compress_epi8(zero, kept, bytes);
 }
 
 // Where the bytes of a half block are spread to by the permute: byte i of
@@ -108,10 +110,16 @@ struct avx512_path {
 		}
 	}
 
-	static void copy_half_block(char *out, const char *in)
+	// A whole block at a time, one load and one store: where pieces fit
+	// a block, one copy, with no branch on the length.
+	template <bool pieces_fit_block>
+	static void copy_before_block(char *out, const char *in, size_t length)
 	{
-		_mm256_storeu_si256(reinterpret_cast<__m256i *>(out),
-		                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in)));
+		size_t done = 0;
+		do {
+			_mm512_storeu_si512(out + done, _mm512_loadu_si512(in + done));
+			done += scan_block;
+		} while (!pieces_fit_block && done < length);
 	}
 
 	// One unsigned compare: the bytes less first are above last - first
