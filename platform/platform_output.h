@@ -23,4 +23,12 @@ bool platform_close_output();
 // at once, where somebody may be waiting for each line.
 bool platform_output_is_interactive();
 
+// The size of the blocks in which standard output is best written where
+// it is not interactive: a power of two from `usual` to `largest`, both
+// powers of two. Where standard output is a pipe that the platform can
+// enlarge, it asks for a larger one first, and gives the largest block
+// that the pipe then holds whole; a refusal leaves the pipe as it was.
+// Elsewhere, and for a pipe of `usual` bytes or fewer, `usual`.
+size_t platform_output_block(size_t usual, size_t largest);
+
 #endif

@@ -56,10 +56,13 @@ bool write_held(size_t length)
 
 }  // namespace
 
-void buffer_output(char *buffer, size_t block, size_t margin)
+void buffer_output(char *buffer, size_t block, size_t largest_block, size_t margin)
 {
-	assert(buffered.used == 0);
-	buffered = {buffer, platform_output_is_interactive() ? 1 : block, margin, 0};
+	// The whole blocks that the buffer holds are found by a mask.
+	assert(buffered.used == 0 && block > 0 && block <= largest_block);
+	assert((block & (block - 1)) == 0 && (largest_block & (largest_block - 1)) == 0);
+	size_t chosen = platform_output_is_interactive() ? 1 : platform_output_block(block, largest_block);
+	buffered = {buffer, chosen, margin, 0};
 }
 
 bool write_output(const char *text, size_t length)

@@ -2,17 +2,20 @@
 // platform. Standard output is written at once, or through a buffer that
 // the program gives it, in whole blocks, where the platform's own streams
 // would so write it: to a file, a pipe or any device but a terminal (on
-// Windows the console), which gets each write at once. The bytes are the
+// Windows the console), which gets each write at once. A block is of the
+// size that the platform finds best for the output. The bytes are the
 // same either way. A failure to write is kept, and told at the end.
 #ifndef STANDARD_OUTPUT_H
 #define STANDARD_OUTPUT_H
 
 #include <stddef.h>
 
-// Gives standard output buffer[0, block + margin), to write in blocks of
-// `block` bytes, a power of two; the margin is room past a block for the
-// program's own copies (output_space). Before any write.
-void buffer_output(char *buffer, size_t block, size_t margin);
+// Gives standard output buffer[0, largest_block + margin), to write in
+// blocks of `block` bytes, or of up to `largest_block` where the platform
+// finds that larger ones suit the output (platform_output_block), as a
+// pipe it enlarged; both are powers of two. The margin is room past a
+// block for the program's own copies (output_space). Before any write.
+void buffer_output(char *buffer, size_t block, size_t largest_block, size_t margin);
 
 // Writes text[0, length) to standard output, at once or through its
 // buffer: an interrupted or short write is carried on, and a write of

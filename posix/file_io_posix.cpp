@@ -7,6 +7,61 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// The most that a pipe on standard output is asked to grow to. Into a
+// pipe of 1 MiB, with blocks that fit it, wordlint ran faster than into
+// the 64 KiB that Linux gives a pipe, and a larger one holds more of the
+// memory that the system lets each user's pipes take.
+constexpr size_t pipe_size_wanted = 1024 * 1024;
+static_assert((pipe_size_wanted & (pipe_size_wanted - 1)) == 0, "the sizes asked for are halved");
+
+// Where Linux tells the largest pipe that a program without privilege
+// may ask for; a privileged one may ask for more, and is given no more.
+constexpr char pipe_max_size_file[] = "/proc/sys/fs/pipe-max-size";
+constexpr int decimal_base = 10;
+
+// The largest pipe size up to `most` that the system lets a program
+// without privilege ask for: `most` where it doesn't tell.
+size_t pipe_size_allowed(size_t most)
+{
+	int file = open(pipe_max_size_file, O_RDONLY | O_CLOEXEC);
+	if (file < 0)
+		return most;
+	char text[24];
+	long got = file_read(file, text, sizeof text);
+	bool closed = close(file) == 0;
+	size_t allowed = 0;
+	long digits = 0;
+	for (; digits < got && text[digits] >= '0' && text[digits] <= '9' && allowed <= most; digits++)
+		allowed = allowed * decimal_base + (text[digits] - '0');
+	if (!closed || digits == 0 || allowed == 0 || allowed > most)
+		return most;
+	return allowed;
+}
+
+// Asks the pipe on standard output to grow to `wanted` bytes, a power of
+// two, and while the system refuses for want of privilege (above its
+// limit, or where the user's pipes hold all that it lets them), to half
+// as much, down to its size; it never shrinks. Gives its size then, or 0
+// where it doesn't tell.
+size_t grow_pipe(size_t wanted)
+{
+	int size = fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
+	if (size < 0)
+		return 0;
+	for (size_t ask = wanted; ask > static_cast<size_t>(size); ask /= 2) {
+		int grown = fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(ask));
+		if (grown >= 0)
+			return grown;
+		if (errno != EPERM)
+			break;
+	}
+	return size;
+}
+
+}  // namespace
+
 int file_open_read(const char *name)
 {
 	int handle = open(name, O_RDONLY);
@@ -55,6 +110,27 @@ bool platform_close_output()
 bool platform_output_is_interactive()
 {
 	return isatty(STDOUT_FILENO);
+}
+
+// A pipe takes a write whole where it holds it whole, and its reader may
+// take it in one read: the fewer the writes, the fewer times each side
+// waits for the other. Asked for, a pipe grows; a file or a device gets
+// the usual blocks.
+size_t platform_output_block(size_t usual, size_t largest)
+{
+	struct stat output;
+	if (fstat(STDOUT_FILENO, &output) != 0 || !S_ISFIFO(output.st_mode))
+		return usual;
+	// The largest power of two that the system allows, from a block up.
+	const size_t allowed = pipe_size_allowed(pipe_size_wanted);
+	size_t wanted = usual;
+	while (wanted * 2 <= allowed)
+		wanted *= 2;
+	size_t pipe = grow_pipe(wanted);
+	size_t block = usual;
+	while (block < largest && block * 2 <= pipe)
+		block *= 2;
+	return block;
 }
 
 // A regular file grows under its reader, and a block device is overwritten

@@ -4,6 +4,7 @@ compared byte for byte and its exit status.
 
 usage: e2e_wordlint.py WORDLINT OUTPUT_FAULTS   (the library output_faults.cpp, built)
 """
+import fcntl
 import os
 import pty
 import random
@@ -15,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 import tty
 import unittest
@@ -22,6 +24,10 @@ import unittest
 import host_runs
 
 WORDLINT = None  # set from the command line
+
+# The resizing of a pipe, as Linux numbers it where Python doesn't.
+F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)
+F_GETPIPE_SZ = getattr(fcntl, "F_GETPIPE_SZ", 1032)
 
 OPEN_FAILED = b"\a\a\aCannot open Wordfile!"
 READ_FAILED = b"\a\a\aCannot read Wordfile!"
@@ -75,13 +81,15 @@ class WordlintTest(unittest.TestCase):
         self.assertEqual(run.returncode, status)
         self.assertEqual(run.stderr, self.written(err))
 
-    def run_logged(self, *args, fault="", reads_of=None, **how):
+    def run_logged(self, *args, fault="", reads_of=None, pipes={}, **how):
         """A run with the library preloaded, and the calls that it logged in
         their order: ("write", size, wrote) for each write to standard
-        output, wrote false where it failed, and ("read", count) for each
-        read of the file at the path reads_of."""
+        output, wrote false where it failed; ("grow", size, granted) for
+        each request that the pipe on standard output be resized; and
+        ("read", count) for each read of the file at the path reads_of.
+        pipes gives the system's pipes (host_runs.environment)."""
         log = os.path.join(self.dir, "calls.log")
-        env = dict(host_runs.environment(fault, writes_log=log), READS_OF=reads_of or "")
+        env = dict(host_runs.environment(fault, writes_log=log, **pipes), READS_OF=reads_of or "")
         run = self.run_wordlint(*args, env=env, **how)
         calls = []
         if os.path.exists(log):
@@ -90,6 +98,8 @@ class WordlintTest(unittest.TestCase):
                     words = line.split()
                     if words[0] == "read":
                         calls.append(("read", int(words[1])))
+                    elif words[0] == "grow":
+                        calls.append(("grow", int(words[1]), words[2:] != ["failed"]))
                     else:
                         calls.append(("write", int(words[0]), words[1:] != ["failed"]))
             os.unlink(log)
@@ -291,8 +301,9 @@ class WhereTheOutputGoes(WordlintTest):
     def writes(self, args, stdout):
         """The sizes of the writes in which wordlint's output went out."""
         run, calls = self.run_logged(*args, stdout=stdout)
-        self.assertTrue(all(wrote for _, _, wrote in calls))
-        return [size for _, size, _ in calls]
+        writes = [call for call in calls if call[0] == "write"]
+        self.assertTrue(all(wrote for _, _, wrote in writes))
+        return [size for _, size, _ in writes]
 
     def test_one_write_but_to_a_terminal(self):
         # A short report goes out in one write, heading and all, or with
@@ -317,30 +328,134 @@ class WhereTheOutputGoes(WordlintTest):
         self.assertEqual(sizes[-2:], [len(b"Bad\n\n"), len(b"x2\n\n")])
         self.assertEqual(sum(sizes), len(report))
 
-    def test_blocks_of_64_kib(self):
-        # A long report goes out in whole blocks of 64 KiB, as much as a
-        # Linux pipe holds, each in one write, and what is left of it in one
-        # more at the end: the bytes that a copy put past a block wait for
-        # the next. The report ends in a part of a block; its bad lines,
-        # of every length up to two pieces, make most of the list.
-        lines = [b"B" + b"a" * (i % 118) for i in range(12000)]
+    def long_report(self):
+        """A list whose report fills many blocks of each size, and ends in
+        a part of one; its bad lines, of every length up to two pieces,
+        make most of the list. Gives the report."""
+        lines = [b"B" + b"a" * (i % 118) for i in range(30000)]
         data = b"\n".join(lines) + b"\n"
         self.write("word.lst", data)
         report = heading(b"word.lst") + expected_report(data)
-        self.assertGreater(len(report) % 65536, 0)
-        blocks, last = len(report) // 65536, len(report) % 65536
+        self.assertGreater(len(report), 4 * 262144)
+        self.assertTrue(all(len(report) % block for block in (65536, 131072, 262144)))
+        return report
+
+    @staticmethod
+    def in_blocks(length, block):
+        """The writes of a report of that length in whole blocks, each in
+        one write, and what is left of it in one more at the end: the bytes
+        that a copy put past a block wait for the next."""
+        return [("write", block, True)] * (length // block) + [("write", length % block, True)]
+
+    def test_blocks_of_64_kib_to_a_file_and_dev_null(self):
+        # A file or /dev/null takes a long report in blocks of 64 KiB, and
+        # nothing is asked of it.
+        report = self.long_report()
         with open(os.path.join(self.dir, "out.txt"), "w+b") as file, \
                 open(os.devnull, "wb") as null:
-            for what, stdout in [("a file", file), ("a pipe", subprocess.PIPE), ("/dev/null", null)]:
+            for what, stdout in [("a file", file), ("/dev/null", null)]:
                 with self.subTest(what):
                     run, calls = self.run_logged("word.lst", stdout=stdout)
-                    self.assertEqual(calls, [("write", 65536, True)] * blocks + [("write", last, True)])
+                    self.assertEqual(calls, self.in_blocks(len(report), 65536))
                     self.assertEqual(run.returncode, 0)
-                    if stdout is file:
-                        file.seek(0)
-                        self.assertEqual(file.read(), report)
-                    if stdout is subprocess.PIPE:
-                        self.assertEqual(run.stdout, report)
+            file.seek(0)
+            self.assertEqual(file.read(), report)
+
+    MiB = 1 << 20
+
+    # Into a pipe: wordlint asks for a pipe as large as the system lets a
+    # program without privilege have, up to 1 MiB, and writes the blocks
+    # that the pipe then holds whole, up to 256 KiB; where the system
+    # refuses, the pipe and the blocks of 64 KiB stay. Each case: what;
+    # the pipe's size before wordlint runs; the size above which the
+    # system refuses a larger pipe for want of privilege (None: it
+    # doesn't); what the system says is its limit, in
+    # /proc/sys/fs/pipe-max-size (None: it can't be read); the requests
+    # that wordlint makes, each a size and whether it was granted; the
+    # pipe's size after, and the block.
+    PIPES = [
+        ("grown to 1 MiB", 64 << 10, None, b"1048576\n", [(MiB, True)], MiB, 256 << 10),
+        ("no more than 1 MiB", 64 << 10, None, b"4194304\n", [(MiB, True)], MiB, 256 << 10),
+        ("to the system's limit", 64 << 10, None, b"262144\n", [(256 << 10, True)], 256 << 10,
+         256 << 10),
+        ("a limit that is no power of two", 64 << 10, None, b"200000\n", [(128 << 10, True)],
+         128 << 10, 128 << 10),
+        ("a limit below the pipe's size", 64 << 10, None, b"4096\n", [], 64 << 10, 64 << 10),
+        ("the limit unread, refused above it", 64 << 10, 512 << 10, None,
+         [(MiB, False), (512 << 10, True)], 512 << 10, 256 << 10),
+        ("the limit unreadable, refused above it", 64 << 10, 128 << 10, b"many\n",
+         [(MiB, False), (512 << 10, False), (256 << 10, False), (128 << 10, True)], 128 << 10,
+         128 << 10),
+        ("refused", 64 << 10, 0, b"1048576\n",
+         [(MiB, False), (512 << 10, False), (256 << 10, False), (128 << 10, False)], 64 << 10,
+         64 << 10),
+        ("a pipe of two pages, refused, as where the user's pipes hold their share", 8192, 0,
+         b"1048576\n", [(size << 10, False) for size in (1024, 512, 256, 128, 64, 32, 16)], 8192,
+         64 << 10),
+        ("large enough already", MiB, None, b"1048576\n", [], MiB, 256 << 10),
+        ("larger than the limit already, not shrunk", MiB, None, b"262144\n", [], MiB, 256 << 10),
+    ]
+
+    @staticmethod
+    def pipe_size(fd, size=None):
+        """The size of the pipe of fd, after resizing it to size if given."""
+        if size is not None:
+            fcntl.fcntl(fd, F_SETPIPE_SZ, size)
+        return fcntl.fcntl(fd, F_GETPIPE_SZ)
+
+    def run_into_pipe(self, reading, writing, pipes):
+        """wordlint on word.lst into the pipe, read to its end as it comes;
+        the run, its output and the calls it logged."""
+        out = []
+        reader = threading.Thread(target=lambda: out.append(host_runs.read_all(reading)))
+        reader.start()
+        try:
+            run, calls = self.run_logged("word.lst", stdout=writing, pipes=pipes)
+        finally:
+            os.close(writing)
+            reader.join()
+        return run, out[0], calls
+
+    def test_blocks_that_fit_the_pipe(self):
+        report = self.long_report()
+        limit_file = self.write("pipe-max-size", b"")
+        for what, before, refused_above, limit, grows, after, block in self.PIPES:
+            with self.subTest(what):
+                reading, writing = os.pipe()
+                try:
+                    try:
+                        self.assertEqual(self.pipe_size(writing, before), before)
+                    except (OSError, AssertionError):
+                        self.skipTest("the system gives no pipe of %d bytes" % before)
+                    if limit is not None:
+                        with open(limit_file, "wb") as f:
+                            f.write(limit)
+                    pipes = dict(pipe_size_limit="" if refused_above is None else str(refused_above),
+                                 pipe_max_size=limit_file if limit is not None else
+                                 os.path.join(self.dir, "missing"))
+                    run, out, calls = self.run_into_pipe(reading, writing, pipes)
+                    self.assertEqual((out, run.returncode), (report, 0))
+                    self.assertEqual(calls, [("grow", size, granted) for size, granted in grows]
+                                     + self.in_blocks(len(report), block))
+                    self.assertEqual(self.pipe_size(reading), after)
+                finally:
+                    os.close(reading)
+
+    def test_named_pipe(self):
+        # A named pipe is a pipe: it is grown, and gets the blocks that fit.
+        report = self.long_report()
+        fifo = os.path.join(self.dir, "fifo")
+        os.mkfifo(fifo)
+        reading = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        os.set_blocking(reading, True)
+        try:
+            writing = os.open(fifo, os.O_WRONLY)
+            limit = self.write("pipe-max-size", b"1048576\n")
+            run, out, calls = self.run_into_pipe(reading, writing, dict(pipe_max_size=limit))
+            self.assertEqual((out, run.returncode), (report, 0))
+            self.assertEqual(calls, [("grow", self.MiB, True)] + self.in_blocks(len(report), 256 << 10))
+        finally:
+            os.close(reading)
 
     def test_word_file_as_its_own_output(self):
         # Reading its own report again and again, wordlint would fill the
@@ -500,15 +615,15 @@ class OutputFaults(WordlintTest):
 
     def test_interrupted_writes(self):
         # A signal that stops a write before its end takes nothing from the
-        # report.
-        data = b"good\nBad\n" * 50000
+        # report, which fills the pipe, grown to 1 MiB, twice over.
+        data = b"good\nBad\n" * 500000
         self.write("word.lst", data)
         env = host_runs.environment("interrupt")
         with subprocess.Popen([*host_runs.WRAPPER, WORDLINT], cwd=self.dir, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, env=env) as wordlint:
             out = host_runs.read_interrupted(wordlint)
             self.assertEqual((out, wordlint.wait(timeout=300), wordlint.stderr.read()),
-                             (heading(b"word.lst") + b"Bad\n\n" * 50000, 0, b""))
+                             (heading(b"word.lst") + b"Bad\n\n" * 500000, 0, b""))
 
 
 class WritesThatFail(WordlintTest):

@@ -3,7 +3,7 @@ TEST_WRAPPER names, such as valgrind; and, for the tests of output that
 fails, with the library output_faults.cpp preloaded, which makes standard
 output fail as a file system or a signal may: a close that fails, a write
 of nothing, a write interrupted by a signal; and the close of a file that
-the program read fail too."""
+the program read fail too; and which pipes the system gives."""
 import os
 import shlex
 import signal
@@ -14,14 +14,17 @@ WRAPPER = shlex.split(os.environ.get("TEST_WRAPPER", ""))
 LIBRARY = None  # the built output_faults.cpp, from the test's command line
 
 
-def environment(fault="", file_fault="", writes_log=""):
+def environment(fault="", file_fault="", writes_log="", pipe_size_limit="", pipe_max_size=""):
     """The environment that preloads the library with the faults of the
-    output and of the files read, and where it logs the size of each write
-    to standard output. A program built with AddressSanitizer would refuse
-    a library loaded before its runtime."""
+    output and of the files read, where it logs the size of each write
+    to standard output, and the pipes that the system would give: the
+    size above which it refuses to grow one, and the file that tells the
+    program the system's limit in place of /proc's. A program built with
+    AddressSanitizer would refuse a library loaded before its runtime."""
     asan_options = os.environ.get("ASAN_OPTIONS", "")
     return dict(os.environ, LD_PRELOAD=LIBRARY, OUTPUT_FAULT=fault, FILE_FAULT=file_fault,
-                OUTPUT_WRITES=writes_log, ASAN_OPTIONS=asan_options + ":verify_asan_link_order=0")
+                OUTPUT_WRITES=writes_log, PIPE_SIZE_LIMIT=pipe_size_limit,
+                PIPE_MAX_SIZE=pipe_max_size, ASAN_OPTIONS=asan_options + ":verify_asan_link_order=0")
 
 
 def read_interrupted(process, chunk=8192, pause=0.002):
@@ -40,3 +43,13 @@ def read_interrupted(process, chunk=8192, pause=0.002):
         if not got:
             return out
         out += got
+
+
+def read_all(fd):
+    """All that fd gives, to its end."""
+    out = []
+    while True:
+        got = os.read(fd, 1 << 16)
+        if not got:
+            return b"".join(out)
+        out.append(got)

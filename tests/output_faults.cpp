@@ -18,14 +18,26 @@
 // out. With READS_OF=PATH as well, each read of a descriptor open on that
 // file (its device and inode) is logged there too, in its turn among the
 // writes, as "read " and the count it gave, so that a test sees how far
-// the program read the file and when.
+// the program read the file and when. Each request to resize a pipe on
+// standard output (fcntl F_SETPIPE_SZ) is logged as "grow " and the size
+// asked for, followed by " failed" where it was refused.
+// The system's pipes, without a change to its settings:
+//   PIPE_SIZE_LIMIT=N  a request for a pipe on standard output of more
+//              than N bytes fails with EPERM, as Linux refuses a program
+//              without privilege a pipe above its limit (and any growth
+//              where the user's pipes already hold all that they may);
+//              0 refuses every request;
+//   PIPE_MAX_SIZE=PATH  an open of /proc/sys/fs/pipe-max-size, where Linux
+//              tells that limit, opens PATH instead.
 // Only the program's own calls are caught: the C library's stdio makes its
 // calls inside the library.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -86,6 +98,40 @@ ssize_t logged_read(int handle, ssize_t got)
 	return got;
 }
 
+// Where Linux tells the largest pipe that a program without privilege
+// may have.
+constexpr char pipe_max_size_file[] = "/proc/sys/fs/pipe-max-size";
+
+// The path that an open of `path` opens: the one that PIPE_MAX_SIZE names
+// in place of the system's limit.
+const char *opened_path(const char *path)
+{
+	const char *stand_in = getenv("PIPE_MAX_SIZE");
+	if (stand_in != nullptr && *stand_in != '\0' && strcmp(path, pipe_max_size_file) == 0)
+		return stand_in;
+	return path;
+}
+
+// An fcntl call, as the system with PIPE_SIZE_LIMIT would answer it: a
+// request to resize the pipe on standard output to more than the limit
+// is refused for want of privilege, and each request is logged.
+int resized_pipe(int handle, int command, void *argument, int (*next)(int, int, ...))
+{
+	if (handle != STDOUT_FILENO || command != F_SETPIPE_SZ)
+		return next(handle, command, argument);
+	long asked = static_cast<int>(reinterpret_cast<intptr_t>(argument));
+	const char *limit = getenv("PIPE_SIZE_LIMIT");
+	int result;
+	if (limit != nullptr && *limit != '\0' && asked > strtol(limit, nullptr, 10)) {
+		errno = EPERM;
+		result = -1;
+	} else {
+		result = next(handle, command, argument);
+	}
+	log_call("grow ", asked, result < 0);
+	return result;
+}
+
 [[gnu::constructor]] void install_handler()
 {
 	if (!fault_is("OUTPUT_FAULT", "interrupt"))
@@ -132,6 +178,53 @@ extern "C" ssize_t __read_chk(int handle, void *buffer, size_t size, size_t buff
 {
 	static auto next = next_call<ssize_t (*)(int, void *, size_t, size_t)>("__read_chk");
 	return logged_read(handle, next(handle, buffer, size, buffer_size));
+}
+
+// A variadic call's one argument past the command, where the command
+// takes one: the C library's own calls read it as a pointer's width.
+extern "C" int fcntl(int handle, int command, ...);
+extern "C" int fcntl(int handle, int command, ...)
+{
+	static auto next = next_call<int (*)(int, int, ...)>("fcntl");
+	va_list arguments;
+	va_start(arguments, command);
+	void *argument = va_arg(arguments, void *);
+	va_end(arguments);
+	return resized_pipe(handle, command, argument, next);
+}
+
+// The name of the same call where the program is built for 64-bit file
+// offsets on any processor.
+extern "C" int fcntl64(int handle, int command, ...);
+extern "C" int fcntl64(int handle, int command, ...)
+{
+	static auto next = next_call<int (*)(int, int, ...)>("fcntl64");
+	va_list arguments;
+	va_start(arguments, command);
+	void *argument = va_arg(arguments, void *);
+	va_end(arguments);
+	return resized_pipe(handle, command, argument, next);
+}
+
+extern "C" int open(const char *path, int flags, ...)
+{
+	static auto next = next_call<int (*)(const char *, int, ...)>("open");
+	va_list arguments;
+	va_start(arguments, flags);
+	mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, mode_t) : 0;
+	va_end(arguments);
+	return next(opened_path(path), flags, mode);
+}
+
+extern "C" int open64(const char *path, int flags, ...);
+extern "C" int open64(const char *path, int flags, ...)
+{
+	static auto next = next_call<int (*)(const char *, int, ...)>("open64");
+	va_list arguments;
+	va_start(arguments, flags);
+	mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, mode_t) : 0;
+	va_end(arguments);
+	return next(opened_path(path), flags, mode);
 }
 
 extern "C" int close(int handle)

@@ -62,6 +62,12 @@ bool platform_output_is_interactive()
 	return GetConsoleMode(output_handle(), &mode) != 0;
 }
 
+// Windows' pipes, files and devices all take the usual blocks.
+size_t platform_output_block(size_t usual, size_t)
+{
+	return usual;
+}
+
 // Only a file on disk can grow under its reader. Windows gives no inode
 // in stat, but a disk file is known by the serial number of its volume
 // and its index on that volume.

@@ -24,23 +24,30 @@ static_assert(piece_limit > 0 && piece_limit < text_room, "a buffer holds pieces
 
 // The report, the heading and the bad pieces, each line ended by a line
 // feed, goes to standard output's buffer (standard_output.h), which writes
-// it in blocks as large as a Linux pipe holds, each in one write. The scan
-// copies the bad pieces there itself, and wants its margin past a block.
-// Where the platform writes each write at once, as to a terminal, the
-// pieces of each block of the scan go out together as they are found.
+// it in blocks, each in one write: of 64 KiB, as much as a Linux pipe
+// holds unless it is enlarged; into a pipe that the platform enlarged, as
+// large as the pipe then holds, up to 256 KiB. Into a pipe of 1 MiB,
+// blocks of 512 KiB ran faster still, but took wordlint's resident size
+// to 2 MiB. The scan copies the bad pieces there itself, and wants its
+// margin past a block. Where the platform writes each write at once, as
+// to a terminal, the pieces of each block of the scan go out together as
+// they are found.
 constexpr size_t report_block = 64 * 1024;
+constexpr size_t report_block_largest = 256 * 1024;
 constexpr size_t report_margin = copy_margin(piece_limit);
 
 constexpr bool is_power_of_two(size_t n)
 {
 	return n != 0 && (n & (n - 1)) == 0;
 }
-static_assert(is_power_of_two(report_block), "a report's whole blocks are found by a mask");
+static_assert(is_power_of_two(report_block) && is_power_of_two(report_block_largest),
+              "a report's whole blocks are found by a mask");
 
 // The reading buffer and the report's, static arrays of the sizes above:
-// not on the stack, which may be small (ulimit -s).
+// not on the stack, which may be small (ulimit -s). Only as much of the
+// report's as its blocks take is ever touched.
 text_buffer<text_room> reading_buffer;
-char report_buffer[report_block + report_margin];
+char report_buffer[report_block_largest + report_margin];
 
 // A failure to write, here as anywhere, is told at the output's end.
 void write_text(const char *text)
@@ -115,7 +122,7 @@ int check_word_file(const char *name)
 {
 	// The heading goes out with the report, in its first block, after the
 	// file is opened; before the open, where each write goes out at once.
-	buffer_output(report_buffer, report_block, report_margin);
+	buffer_output(report_buffer, report_block, report_block_largest, report_margin);
 	write_text("The following words test bad in the file ");
 	write_text(name);
 	write_text(":\n");

@@ -94,6 +94,11 @@ bool platform_output_is_interactive()
 	abort();
 }
 
+size_t platform_output_block(size_t, size_t)
+{
+	abort();
+}
+
 bool file_is_output(const char *)
 {
 	return false;
