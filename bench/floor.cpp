@@ -1,57 +1,138 @@
-// The floor under wordlint: reads FILE in blocks of 128 KiB, as wordlint
-// does, and writes BYTES bytes to standard output in writes of 64 KiB,
-// spread over the reading as wordlint's report is, with no scan at all.
+// The floor under wordlint: makes the calls that wordlint makes on a word
+// list and on its standard output, and nothing else: the same reads of
+// the list, writes and requests of the pipe's size, of the same sizes and
+// in the same order, the bytes it writes taken from its reading buffer,
+// with no scan at all. CALLS lists them, as bench/calls.py takes them from
+// a trace of wordlint on the same list into the same kind of output, a
+// line each:
+//   read N       a read of up to N bytes of FILE
+//   write N      N bytes of the buffer to standard output, in one write
+//                (carried on where the system writes fewer)
+//   pipe-size    the size of the pipe on standard output, asked for
+//   pipe-size N  a request that it be resized to N bytes, which the
+//                system may refuse as it may refuse wordlint's
 //
-// usage: floor FILE BYTES
+// usage: floor FILE CALLS
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-
-#include "file_io.h"
-#include "standard_output.h"
+#include <string.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr size_t read_size = 128 * 1024;
-constexpr size_t write_size = 64 * 1024;
+// As large as wordlint's largest block, and more than its reads.
+constexpr size_t buffer_size = 1024 * 1024;
+constexpr size_t calls_size = 16 * 1024 * 1024;
+constexpr int decimal_base = 10;
 
-char buffer[read_size];
+char buffer[buffer_size];
+char calls[calls_size];
+
+bool fail(const char *what)
+{
+	perror(what);
+	return false;
+}
+
+// Reads all of the file at path into calls, and ends it with a 0 byte.
+bool read_calls(const char *path)
+{
+	int file = open(path, O_RDONLY);
+	if (file < 0)
+		return fail(path);
+	size_t length = 0;
+	ssize_t got;
+	while ((got = read(file, calls + length, calls_size - 1 - length)) > 0)
+		length += got;
+	if (close(file) != 0 || got < 0)
+		return fail(path);
+	if (length == calls_size - 1) {
+		fprintf(stderr, "%s: more calls than the floor holds\n", path);
+		return false;
+	}
+	calls[length] = '\0';
+	return true;
+}
+
+bool write_all(const char *text, size_t length)
+{
+	while (length > 0) {
+		ssize_t written = write(STDOUT_FILENO, text, length);
+		if (written < 0 && errno == EINTR)
+			continue;
+		if (written <= 0)
+			return fail("standard output");
+		text += written;
+		length -= written;
+	}
+	return true;
+}
+
+// Makes the call of one line of CALLS, whose word is `word`, and `size`
+// the number after it, or 0 where there is none.
+bool make_call(int file, const char *word, size_t word_length, size_t size)
+{
+	auto is = [&](const char *name) {
+		return word_length == strlen(name) && memcmp(word, name, word_length) == 0;
+	};
+	if ((is("read") || is("write")) && size > buffer_size) {
+		fprintf(stderr, "a call of %zu bytes, more than the floor's buffer\n", size);
+		return false;
+	}
+	if (is("read")) {
+		ssize_t got;
+		do
+			got = read(file, buffer, size);
+		while (got < 0 && errno == EINTR);
+		return got >= 0 || fail("the word list");
+	}
+	if (is("write"))
+		return write_all(buffer, size);
+	if (is("pipe-size")) {
+		// Refused or not, as wordlint's request was.
+		if (size == 0)
+			fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
+		else
+			fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(size));
+		return true;
+	}
+	fprintf(stderr, "no such call: %.*s\n", static_cast<int>(word_length), word);
+	return false;
+}
 
 }  // namespace
 
 int main(int argc, char *argv[])
 {
 	if (argc != 3) {
-		fputs("usage: floor FILE BYTES\n", stderr);
+		fputs("usage: floor FILE CALLS\n", stderr);
 		return 2;
 	}
-	// The host's own services write, as wordlint's do.
-	struct stat info;
-	int file = file_open_read(argv[1]);
-	if (file < 0 || stat(argv[1], &info) != 0 || info.st_size == 0) {
+	if (!read_calls(argv[2]))
+		return 1;
+	int file = open(argv[1], O_RDONLY);
+	if (file < 0) {
 		perror(argv[1]);
 		return 1;
 	}
-	const unsigned long long to_write = strtoull(argv[2], nullptr, 10);
-	const unsigned long long size = info.st_size;
-	unsigned long long read_so_far = 0, written = 0;
-	for (;;) {
-		long count = file_read(file, buffer, read_size);
-		if (count < 0) {
-			perror(argv[1]);
+	for (char *line = calls; *line != '\0';) {
+		char *word_end = line + strcspn(line, " \n");
+		size_t size = *word_end == ' ' ? strtoull(word_end + 1, nullptr, decimal_base) : 0;
+		if (!make_call(file, line, word_end - line, size))
 			return 1;
-		}
-		read_so_far += count;
-		// Whole writes as far as the reading has come; the rest at the end.
-		unsigned long long due = count == 0 ? to_write : to_write * read_so_far / size;
-		for (; due - written >= write_size || (count == 0 && due > written);) {
-			size_t n = due - written < write_size ? due - written : write_size;
-			if (!write_output(buffer, n))
-				return 1;
-			written += n;
-		}
-		if (count == 0)
-			break;
+		line += strcspn(line, "\n");
+		line += *line == '\n';
 	}
-	return file_close(file) == 0 && end_output() ? 0 : 1;
+	if (close(file) != 0) {
+		perror(argv[1]);
+		return 1;
+	}
+	// wordlint closes its standard output, and tells when that fails.
+	if (close(STDOUT_FILENO) != 0) {
+		perror("standard output");
+		return 1;
+	}
+	return 0;
 }

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # wordlint against its peers: cat, which reads a file and writes it to a
 # pipe, and GNU grep doing the same job; and against a floor, a program of
-# the benchmark's own (bench/floor.cpp) that reads the list as wordlint
-# does and writes as many bytes as wordlint prints, in 64 KiB writes, but
-# scans nothing. Makes its own word lists from the American English list
-# of Debian's wamerican, checks that wordlint and grep agree where their
-# jobs coincide, and prints a table of the ratios and wordlint's peak
-# memory.
+# the benchmark's own (bench/floor.cpp) that makes wordlint's own calls on
+# the list and on its output, the same reads, writes and requests of the
+# pipe's size, in the same order, but scans nothing. The floor's calls are
+# taken from a trace of wordlint on each list, with strace, once for each
+# kind of output (bench/calls.py): a pipe, which wordlint enlarges and
+# writes in larger blocks, a file and /dev/null. Makes its own word lists
+# from the American English list of Debian's wamerican, checks that
+# wordlint and grep agree where their jobs coincide, and prints a table of
+# the ratios and wordlint's peak memory.
 #
-# The machine may be shared and noisy: the programs run in turn, wordlint,
-# cat, grep, floor, wordlint, cat, ... for ROUNDS rounds (41 by default, at
-# least 11), after one that warms the caches and doesn't count, each
-# with its output read through a pipe by a reader of the benchmark's own
-# (bench/drain.cpp), and each ratio is the median of the ratios of the
-# rounds. Each round times wordlint with its output sent to /dev/null and
-# to a file as well, which it should write as fast.
+# The machine may be shared and noisy: the programs run in turn, for
+# ROUNDS rounds (41 by default, at least 11), after one that warms the
+# caches and doesn't count: wordlint and the floor into a pipe, each
+# read by a reader of the benchmark's own (bench/drain.cpp); both into a
+# file, then into /dev/null; then cat and grep into the pipe; wordlint,
+# the floor, ... Each ratio is the median of the ratios of the rounds.
+# The lists are timed as a list that has been read is, from the page
+# cache: each is read twice before the first round.
 #
 # usage: bench/run.sh [MEGABYTES]   (the size of the main list, default 277)
 set -euo pipefail
@@ -27,7 +31,7 @@ if ((rounds < 11)); then
 	exit 2
 fi
 dictionary=/usr/share/dict/american-english
-scripts/install_missing.sh wamerican time python3 g++ cmake make
+scripts/install_missing.sh wamerican time python3 g++ cmake make strace
 
 # A build of its own, which no option of another build reaches.
 bench=$PWD/bench
@@ -36,8 +40,7 @@ cmake --build build-bench -j 4 --target wordlint >/dev/null
 wordlint=$PWD/build-bench/wordlint
 floor=$PWD/build-bench/bench-floor
 reader=$PWD/build-bench/bench-drain
-g++ -std=c++17 -O2 -Wall -Wextra -Iplatform -o "$floor" bench/floor.cpp posix/file_io_posix.cpp \
-	platform/standard_output.cpp
+g++ -std=c++17 -O2 -Wall -Wextra -o "$floor" bench/floor.cpp
 g++ -std=c++17 -O2 -Wall -Wextra -o "$reader" bench/drain.cpp
 
 data=$(mktemp -d)
@@ -53,8 +56,12 @@ for ((i = 0; i < copies; i++)); do cat "$dictionary"; done > main.lst
 head -c 1000000 main.lst > small.lst
 for ((i = 0; i < 4; i++)); do cat main.lst; done > huge.lst
 # The lists are written out before the timing, which their writing back
-# to the disk would disturb.
+# to the disk would disturb, and each is read twice, so that the rounds
+# read it as a list that has been read is read, not as one just written.
 sync
+for list in main crlf long bad; do
+	cat "$list.lst" "$list.lst" >/dev/null
+done
 
 # Where the jobs coincide (no CR, no line over 58 characters, no Ctrl-Z,
 # no byte 0), wordlint prints each line grep prints, and a line feed more.
@@ -79,18 +86,38 @@ peak_kib() {
 	awk '/Maximum resident/ { print $NF }' peak.txt
 }
 
+# wordlint's calls on a list into one kind of output, for the floor: the
+# output's kind, "pipe", "file" or "null", the list's name and the bytes
+# that wordlint prints on it, which its writes must add up to.
+record_calls() {
+	local trace=(strace -qq -e trace=open,openat,close,read,write,fcntl -e signal=none -s 0
+		-o "trace.txt" "$wordlint" "$2.lst")
+	case $1 in
+	pipe) "${trace[@]}" | "$reader"; echo -n "  into a pipe: " ;;
+	file) "${trace[@]}" > "$data/out.txt"; echo -n "  into a file: " ;;
+	null) "${trace[@]}" > /dev/null; echo -n "  into /dev/null: " ;;
+	esac
+	python3 "$bench/calls.py" "$2.lst" trace.txt "$3" > "$2.$1.calls"
+}
+
 lists=(main crlf long bad)
 for list in "${lists[@]}"; do
 	printed=$("$wordlint" "$list.lst" | wc -c)
 	echo "$list $(stat -c %s "$list.lst") $printed $(peak_kib "$list.lst")" >> facts.txt
+	echo "wordlint's calls on $list.lst, for the floor:"
+	for output in pipe file null; do
+		record_calls "$output" "$list" "$printed"
+	done
 	echo "Timing $list.lst: $rounds rounds ..."
 	python3 "$bench/rounds.py" "$reader" "$rounds" "$list.json" \
 		-- "$wordlint" "$list.lst" \
-		-- cat "$list.lst" \
-		-- env LC_ALL=C grep -v '^[a-z]*$' "$list.lst" \
-		-- "$floor" "$list.lst" "$printed" \
+		-- "$floor" "$list.lst" "$list.pipe.calls" \
+		-- ">$data/out.txt" "$wordlint" "$list.lst" \
+		-- ">$data/out.txt" "$floor" "$list.lst" "$list.file.calls" \
 		-- ">/dev/null" "$wordlint" "$list.lst" \
-		-- ">$data/out.txt" "$wordlint" "$list.lst"
+		-- ">/dev/null" "$floor" "$list.lst" "$list.null.calls" \
+		-- cat "$list.lst" \
+		-- env LC_ALL=C grep -v '^[a-z]*$' "$list.lst"
 done
 echo
 
@@ -104,8 +131,8 @@ small_kib, huge_size, huge_kib = sys.argv[2], int(sys.argv[3]), sys.argv[4]
 facts = [line.split() for line in open("facts.txt")]
 names = [f[0] for f in facts]
 
-# Each round's times: wordlint, cat, grep, floor, then wordlint into
-# /dev/null and into a file.
+# Each round's times: wordlint and the floor into a pipe, into a file and
+# into /dev/null, then cat and grep into the pipe.
 times = {name: json.load(open(name + ".json")) for name in names}
 
 def ratio(name, a, b):
@@ -114,17 +141,22 @@ def ratio(name, a, b):
 def median_ms(name, a):
     return statistics.median(t[a] for t in times[name]) * 1e3
 
-WORDLINT, CAT, GREP, FLOOR, TO_NULL, TO_FILE = range(6)
+PIPE, FLOOR_PIPE, FILE, FLOOR_FILE, NULL, FLOOR_NULL, CAT, GREP = range(8)
 rows = [
-    ("wordlint / cat", lambda n: "%.2f" % ratio(n, WORDLINT, CAT)),
-    ("floor / cat", lambda n: "%.2f" % ratio(n, FLOOR, CAT)),
-    ("wordlint / floor", lambda n: "%.2f" % ratio(n, WORDLINT, FLOOR)),
-    ("wordlint / grep", lambda n: "%.2f" % ratio(n, WORDLINT, GREP)),
-    ("wordlint", lambda n: "%.0f ms" % median_ms(n, WORDLINT)),
+    ("wordlint / floor, into a pipe", lambda n: "%.2f" % ratio(n, PIPE, FLOOR_PIPE)),
+    ("wordlint / floor, into a file", lambda n: "%.2f" % ratio(n, FILE, FLOOR_FILE)),
+    ("wordlint / floor, into /dev/null", lambda n: "%.2f" % ratio(n, NULL, FLOOR_NULL)),
+    ("wordlint / cat", lambda n: "%.2f" % ratio(n, PIPE, CAT)),
+    ("floor / cat", lambda n: "%.2f" % ratio(n, FLOOR_PIPE, CAT)),
+    ("wordlint / grep", lambda n: "%.2f" % ratio(n, PIPE, GREP)),
+    ("wordlint, into a pipe", lambda n: "%.0f ms" % median_ms(n, PIPE)),
+    ("floor, into a pipe", lambda n: "%.0f ms" % median_ms(n, FLOOR_PIPE)),
+    ("wordlint, into a file", lambda n: "%.0f ms" % median_ms(n, FILE)),
+    ("floor, into a file", lambda n: "%.0f ms" % median_ms(n, FLOOR_FILE)),
+    ("wordlint, into /dev/null", lambda n: "%.0f ms" % median_ms(n, NULL)),
+    ("floor, into /dev/null", lambda n: "%.0f ms" % median_ms(n, FLOOR_NULL)),
     ("cat", lambda n: "%.0f ms" % median_ms(n, CAT)),
     ("grep", lambda n: "%.0f ms" % median_ms(n, GREP)),
-    ("floor", lambda n: "%.0f ms" % median_ms(n, FLOOR)),
-    ("wordlint > /dev/null / > file", lambda n: "%.2f" % ratio(n, TO_NULL, TO_FILE)),
     ("list size", lambda n: "%d MB" % (int(facts[names.index(n)][1]) / 1e6)),
     ("wordlint prints", lambda n: "%d MB" % (int(facts[names.index(n)][2]) / 1e6)),
     ("wordlint peak RSS", lambda n: "%s KiB" % facts[names.index(n)][3]),
