@@ -4,12 +4,9 @@
 // here has internal linkage, so no path's code ends up in another's.
 //
 // A path offers:
+// - drop_returns(&out, &in, end): the squeeze of DOS text, for as many
+//   whole blocks of its own width from in as end leaves;
 // - classify(block, first, last, &line_feeds, &outside): a block's masks;
-// - where it has instructions that find the bytes of DOS text and drop
-//   carriage returns in one pass (own_dos_text), take_dos_text(bytes, end,
-//   &text_ended), as take_dos_text below; else drop_returns(&out, &in,
-//   end): the squeeze of DOS text, for as many whole blocks of its own
-//   width from in as end leaves;
 // - where it has instructions that copy a block's bad pieces in one go
 //   (own_block_copy), copy_block_part(out, block, ends, bad): the bytes of
 //   the bad pieces that end in the block, from the block's start on, each
@@ -64,25 +61,20 @@ inline char *squeeze_bytes(char *out, const char *in, const char *end)
 // which ends the text, without their carriage returns. Gives its end, and
 // whether a Ctrl-Z ended it. Most word lists hold neither byte, which the
 // library's search tells fast; a list of CR LF line ends is squeezed in
-// a pass of its own, over a run that the cache still holds. A path with
-// a pass of its own finds both bytes at once, and squeezes as it goes.
+// a pass of its own, over a run that the cache still holds.
 template <typename Path>
 inline char *take_dos_text(char *bytes, char *end, bool *text_ended)
 {
-	if constexpr (Path::own_dos_text) {
-		return Path::take_dos_text(bytes, end, text_ended);
-	} else {
-		char *mark = static_cast<char *>(memchr(bytes, end_of_file_mark, end - bytes));
-		*text_ended = mark != nullptr;
-		if (mark != nullptr)
-			end = mark;
-		char *found = static_cast<char *>(memchr(bytes, carriage_return, end - bytes));
-		if (found == nullptr)
-			return end;
-		const char *in = found;
-		Path::drop_returns(&found, &in, end);
-		return squeeze_bytes(found, in, end);
-	}
+	char *mark = static_cast<char *>(memchr(bytes, end_of_file_mark, end - bytes));
+	*text_ended = mark != nullptr;
+	if (mark != nullptr)
+		end = mark;
+	char *found = static_cast<char *>(memchr(bytes, carriage_return, end - bytes));
+	if (found == nullptr)
+		return end;
+	const char *in = found;
+	Path::drop_returns(&found, &in, end);
+	return squeeze_bytes(found, in, end);
 }
 
 // Where the run's last line begins: after its last line feed.

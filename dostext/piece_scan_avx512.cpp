@@ -1,9 +1,8 @@
 // The AVX-512 path of the piece scan: a block's masks from one 64-byte
-// compare each; the bytes of DOS text found, and carriage returns dropped,
-// in one pass of compresses; and the bad pieces of a block copied in one
-// go, each half of it spread out with a line feed after every byte and
-// compressed to the bytes of the bad pieces and the line feeds after
-// their ends. All of this file is built for processors with AVX-512 F, BW,
+// compare each; carriage returns dropped 64 bytes at a time, by a
+// compress; and the bad pieces of a block copied in one go, each half of
+// it spread out with a line feed after every byte and compressed to the
+// bytes of the bad pieces and the line feeds after their ends. All of this file is built for processors with AVX-512 F, BW,
 // VBMI and VBMI2, BMI, BMI2 and POPCNT, the scan's kernel included; the
 // scan takes it only where scan_path_runs says the processor has them.
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -57,57 +56,28 @@ constexpr spread_table make_spread_table()
 
 alignas(64) constexpr spread_table spread = make_spread_table();
 
-// The bits below bit n, for any n: all of them from 64 on.
-inline uint64_t bits_before(size_t n)
-{
-	return n >= scan_block ? ~uint64_t{0} : bits_below(n);
-}
-
+// The spread's places of a half block's bytes, and of the line feeds.
 constexpr uint64_t even_bits = 0x5555555555555555;
 
 struct avx512_path {
-	static constexpr bool own_dos_text = true;
 	static constexpr bool own_block_copy = true;
 
-	// 64 bytes at a time, each block's Ctrl-Z and carriage returns from
-	// two compares. Until the first of either the bytes stay where they
-	// are, and the pass only reads; from a carriage return on, each block
-	// is compressed to the bytes it keeps and stored whole, below or at
-	// the bytes read, which it never passes, as it keeps no more than it
-	// read. The stores run past the text into the run's padding.
-	static char *take_dos_text(char *bytes, char *end, bool *text_ended)
+	// 64 bytes at a time: each compressed to the bytes it keeps and
+	// stored whole, below or at the bytes read, which it never passes, as
+	// it keeps no more than it read.
+	static void drop_returns(char **out, const char **in, const char *end)
 	{
 		const __m512i returns = _mm512_set1_epi8(carriage_return);
-		const __m512i marks = _mm512_set1_epi8(end_of_file_mark);
-		*text_ended = false;
-		char *in = bytes;
-		uint64_t found_returns = 0, found_marks = 0;
-		for (; in < end; in += scan_block) {
-			__m512i block = _mm512_loadu_si512(in);
-			uint64_t there = bits_before(end - in);
-			found_returns = _mm512_cmpeq_epi8_mask(block, returns) & there;
-			found_marks = _mm512_cmpeq_epi8_mask(block, marks) & there;
-			if ((found_returns | found_marks) != 0)
-				break;
+		char *to = *out;
+		const char *from = *in;
+		for (; end - from >= static_cast<ptrdiff_t>(scan_block); from += scan_block) {
+			__m512i bytes = _mm512_loadu_si512(from);
+			uint64_t kept = ~_mm512_cmpeq_epi8_mask(bytes, returns);
+			_mm512_storeu_si512(to, compressed(kept, bytes));
+			to += scan_bits::bit_count(kept);
 		}
-		if (in >= end)
-			return end;
-		char *out = in;
-		for (;;) {
-			uint64_t kept = ~found_returns & bits_before(end - in);
-			if (found_marks != 0) {
-				*text_ended = true;
-				kept &= bits_below(lowest_bit(found_marks));
-			}
-			_mm512_storeu_si512(out, compressed(kept, _mm512_loadu_si512(in)));
-			out += scan_bits::bit_count(kept);
-			in += scan_block;
-			if (*text_ended || in >= end)
-				return out;
-			__m512i block = _mm512_loadu_si512(in);
-			found_returns = _mm512_cmpeq_epi8_mask(block, returns);
-			found_marks = _mm512_cmpeq_epi8_mask(block, marks);
-		}
+		*out = to;
+		*in = from;
 	}
 
 	// A whole block at a time, one load and one store: where pieces fit
