@@ -6,7 +6,9 @@ both, and one with AVX2, BMI1 and BMI2. The program chooses the fastest
 path of its scan that the processor runs, so each of these takes another,
 and each must run it and give the report that the program gives here,
 byte for byte. A path taken where the processor lacks one of its
-instructions ends the run with SIGILL.
+instructions ends the run with SIGILL. qemu's emulator has no AVX-512,
+so the AVX-512 path runs only here, on a processor that has it, where
+the unit tests and the fuzz target hold it to the others.
 
 Skipped where qemu-x86_64 (Debian's qemu-user) isn't installed.
 

@@ -1,20 +1,17 @@
 // Prints the path of the scan that wordlint takes on the processor that
-// runs this: avx2 where it has AVX2, BMI1, BMI2 and POPCNT, else ssse3
-// where it has SSSE3 and POPCNT, else portable. Run under valgrind, it
-// tells what valgrind's processor offers, which may be less than the
-// machine's: the instruction counts of tests/instruction_count.py are
-// those of that path.
+// runs this, as the scan itself chooses it: portable, ssse3, avx2 or
+// avx512. Run under valgrind, it tells what valgrind's processor offers,
+// which may be less than the machine's: the instruction counts of
+// tests/instruction_count.py are those of that path.
 #include <stdio.h>
+
+#include "piece_scan.h"
 
 int main()
 {
-	__builtin_cpu_init();
-	const char *path = "portable";
-	if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")
-	    && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt"))
-		path = "avx2";
-	else if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt"))
-		path = "ssse3";
-	puts(path);
+	const char *names[] = {"portable", "ssse3", "avx2", "avx512"};
+	static_assert(sizeof names / sizeof names[0] == sizeof every_scan_path / sizeof every_scan_path[0],
+	              "a name for each path");
+	puts(names[static_cast<int>(fastest_scan_path())]);
 	return 0;
 }
