@@ -11,13 +11,14 @@ namespace {
 
 // The most that a pipe on standard output is asked to grow to. Into a
 // pipe of 1 MiB, with blocks that fit it, wordlint ran faster than into
-// the 64 KiB that Linux gives a pipe, and a larger one holds more of the
-// memory that the system lets each user's pipes take.
+// the 64 KiB that Linux gives a pipe; a larger one would take more of the
+// memory that the system lets each user's pipes have.
 constexpr size_t pipe_size_wanted = 1024 * 1024;
 static_assert((pipe_size_wanted & (pipe_size_wanted - 1)) == 0, "the sizes asked for are halved");
 
 // Where Linux tells the largest pipe that a program without privilege
-// may ask for; a privileged one may ask for more, and is given no more.
+// may ask for. A privileged program may have a larger one; this one
+// keeps to the limit all the same.
 constexpr char pipe_max_size_file[] = "/proc/sys/fs/pipe-max-size";
 constexpr int decimal_base = 10;
 
