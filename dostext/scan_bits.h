@@ -82,15 +82,16 @@ inline uint64_t cut_free_feeds(size_t limit)
 // it reaches limit bytes in the block before a feed: mostly all the piece
 // ends of the block. The piece holds `held` bytes from before the block,
 // fewer than limit, so it reaches limit bytes at byte limit - 1 - held,
-// which for a long limit lies far past the block: taken as just past it.
+// which for a long limit lies past the block: no cut then. The cut stands
+// only where it falls below the first feed, which the bits below that
+// feed tell (all of them where there is none), with no branch: on long
+// lines one on whether a feed comes first would often be guessed wrong.
 inline uint64_t feeds_and_first_cut(uint64_t feeds, size_t held, size_t limit)
 {
 	size_t reach = limit - 1 - held;
-	if (reach > scan_block)
-		reach = scan_block;
-	uint64_t up_to_reach = bits_below(reach + 1);
-	uint64_t cut = up_to_reach & ~bits_below(reach);  // none where reach is past the block
-	return feeds | ((feeds & up_to_reach) == 0 ? cut : 0);
+	uint64_t cut = reach < scan_block ? uint64_t{1} << reach : 0;
+	uint64_t before_first_feed = ~feeds & (feeds - 1);
+	return feeds | (cut & before_first_feed);
 }
 
 // The piece ends of a block of n bytes with these line feeds: each feed,
