@@ -37,9 +37,10 @@ inline __m512i compressed(uint64_t kept, __m512i bytes)
 	return _mm512_mask_compress_epi8(zero, kept, bytes);
 }
 
-// Where the bytes of a half block are spread to by the permute: byte i of
-// the half at 2i, and a line feed, from the second of its tables, after
-// each.
+// Where a permute of two tables spreads a half block out: byte i of the
+// half, from the first table, at 2i, and byte i from the second after it.
+// A half of the text is spread with line feeds so, and a half of the
+// masks of the bytes to keep with the bad ends, each a byte of ones.
 struct spread_table {
 	unsigned char places[2][scan_block];
 };
@@ -48,16 +49,15 @@ constexpr spread_table make_spread_table()
 {
 	spread_table table{};
 	for (unsigned half = 0; half < 2; half++) {
-		for (unsigned i = 0; i < scan_block; i++)
-			table.places[half][i] = i % 2 == 0 ? half * scan_block / 2 + i / 2 : scan_block;
+		for (unsigned i = 0; i < scan_block; i++) {
+			unsigned of_second = i % 2 == 0 ? 0 : scan_block;
+			table.places[half][i] = of_second + half * scan_block / 2 + i / 2;
+		}
 	}
 	return table;
 }
 
 alignas(64) constexpr spread_table spread = make_spread_table();
-
-// The spread's places of a half block's bytes, and of the line feeds.
-constexpr uint64_t even_bits = 0x5555555555555555;
 
 struct avx512_path {
 	static constexpr bool own_block_copy = true;
@@ -113,7 +113,8 @@ struct avx512_path {
 	// pieces are those of the pieces whose end is bad: the k-th begin for
 	// the k-th end. Then each half of the block, spread out with a line
 	// feed after each byte, keeps those bytes and the feeds after the bad
-	// ends, in one compress.
+	// ends, in one compress; the masks are spread as the bytes are, as
+	// bytes of ones, which spares the general registers four deposits.
 	static char *copy_block_part(char *out, const char *block, uint64_t ends, uint64_t bad)
 	{
 		const __m512i line_feeds = _mm512_set1_epi8(line_feed);
@@ -121,14 +122,15 @@ struct avx512_path {
 		uint64_t bad_begins = _pdep_u64(_pext_u64(bad, ends), begins);
 		uint64_t kept = (bad << 1) - bad_begins;
 		__m512i bytes = _mm512_loadu_si512(block);
+		__m512i kept_bytes = _mm512_movm_epi8(kept);
+		__m512i bad_bytes = _mm512_movm_epi8(bad);
 		for (size_t half = 0; half < 2; half++) {
-			size_t shift = half * scan_block / 2;
-			uint64_t spread_kept = _pdep_u64(kept >> shift, even_bits)
-			                       | _pdep_u64(bad >> shift, ~even_bits);
 			__m512i places = _mm512_load_si512(spread.places[half]);
 			__m512i spread_bytes = _mm512_permutex2var_epi8(bytes, places, line_feeds);
+			__mmask64 spread_kept =
+				_mm512_movepi8_mask(_mm512_permutex2var_epi8(kept_bytes, places, bad_bytes));
 			_mm512_storeu_si512(out, compressed(spread_kept, spread_bytes));
-			out += scan_bits::bit_count(spread_kept);
+			out += scan_bits::bit_count(_cvtmask64_u64(spread_kept));
 		}
 		return out;
 	}
