@@ -130,7 +130,10 @@ struct avx512_path {
 			__mmask64 spread_kept =
 				_mm512_movepi8_mask(_mm512_permutex2var_epi8(kept_bytes, places, bad_bytes));
 			_mm512_storeu_si512(out, compressed(spread_kept, spread_bytes));
-			out += scan_bits::bit_count(_cvtmask64_u64(spread_kept));
+			// Counted in the general registers: a mask moved there from
+			// its own would hold up the next store's place.
+			uint64_t half_bits = uint64_t{0xFFFFFFFF} << half * scan_block / 2;
+			out += scan_bits::bit_count(kept & half_bits) + scan_bits::bit_count(bad & half_bits);
 		}
 		return out;
 	}
