@@ -6,6 +6,8 @@
 // A path offers:
 // - drop_returns(&out, &in, end): the squeeze of DOS text, for as many
 //   whole blocks of its own width from in as end leaves;
+// - where it has instructions that find a Ctrl-Z and a carriage return in
+//   one pass (own_search), find_dos_byte(bytes, end), as first_dos_byte;
 // - classify(block, first, last, &line_feeds, &outside): a block's masks;
 // - where it has instructions that copy a block's bad pieces in one go
 //   (own_block_copy), copy_block_part(out, block, ends, bad): the bytes of
@@ -57,21 +59,39 @@ inline char *squeeze_bytes(char *out, const char *in, const char *end)
 	return out;
 }
 
+// The first Ctrl-Z or carriage return of bytes[0, end), or end: by the
+// path's own search for both at once where it has one (own_search), else
+// by the library's for each.
+template <typename Path>
+inline char *first_dos_byte(char *bytes, char *end)
+{
+	if constexpr (Path::own_search) {
+		return Path::find_dos_byte(bytes, end);
+	} else {
+		char *mark = static_cast<char *>(memchr(bytes, end_of_file_mark, end - bytes));
+		if (mark != nullptr)
+			end = mark;
+		char *found = static_cast<char *>(memchr(bytes, carriage_return, end - bytes));
+		return found != nullptr ? found : end;
+	}
+}
+
 // The DOS text of a run's bytes, in place: those before its first Ctrl-Z,
 // which ends the text, without their carriage returns. Gives its end, and
-// whether a Ctrl-Z ended it. Most word lists hold neither byte, which the
-// library's search tells fast; a list of CR LF line ends is squeezed in
-// a pass of its own, over a run that the cache still holds.
+// whether a Ctrl-Z ended it. Most word lists hold neither byte, which a
+// search tells fast; a list of CR LF line ends is squeezed in a pass of
+// its own, over a run that the cache still holds.
 template <typename Path>
 inline char *take_dos_text(char *bytes, char *end, bool *text_ended)
 {
-	char *mark = static_cast<char *>(memchr(bytes, end_of_file_mark, end - bytes));
+	char *found = first_dos_byte<Path>(bytes, end);
+	*text_ended = found != end && *found == end_of_file_mark;
+	if (found == end || *text_ended)
+		return found;
+	char *mark = static_cast<char *>(memchr(found, end_of_file_mark, end - found));
 	*text_ended = mark != nullptr;
 	if (mark != nullptr)
 		end = mark;
-	char *found = static_cast<char *>(memchr(bytes, carriage_return, end - bytes));
-	if (found == nullptr)
-		return end;
 	const char *in = found;
 	Path::drop_returns(&found, &in, end);
 	return squeeze_bytes(found, in, end);

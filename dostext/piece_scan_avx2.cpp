@@ -28,7 +28,8 @@ namespace {
 constexpr scan_bits::squeeze_table squeeze = scan_bits::make_squeeze_table();
 
 struct avx2_path {
-	// The copies of block_scan.h's own.
+	// The search and the copies of block_scan.h's own.
+	static constexpr bool own_search = false;
 	static constexpr bool own_block_copy = false;
 
 	// 32 bytes at a time, with no branch on what they hold: most blocks of

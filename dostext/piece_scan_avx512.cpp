@@ -1,10 +1,12 @@
 // The AVX-512 path of the piece scan: a block's masks from one 64-byte
-// compare each; carriage returns dropped 64 bytes at a time, by a
-// compress; and the bad pieces of a block copied in one go, each half of
-// it spread out with a line feed after every byte and compressed to the
-// bytes of the bad pieces and the line feeds after their ends. All of this file is built for processors with AVX-512 F, BW,
-// VBMI and VBMI2, BMI, BMI2 and POPCNT, the scan's kernel included; the
-// scan takes it only where scan_path_runs says the processor has them.
+// compare each; Ctrl-Z and carriage returns sought in one pass, and
+// carriage returns dropped 64 bytes at a time, by a compress; and the bad
+// pieces of a block copied in one go, each half of it spread out with a
+// line feed after every byte and compressed to the bytes of the bad pieces
+// and the line feeds after their ends. All of this file is built for
+// processors with AVX-512 F, BW, VBMI and VBMI2, BMI, BMI2 and POPCNT, the
+// scan's kernel included; the scan takes it only where scan_path_runs says
+// the processor has them.
 #if defined(__x86_64__) && defined(__GNUC__)
 // The scan's interfaces come first, so that only this file's own code is
 // built for AVX-512.
@@ -60,7 +62,35 @@ constexpr spread_table make_spread_table()
 alignas(64) constexpr spread_table spread = make_spread_table();
 
 struct avx512_path {
+	static constexpr bool own_search = true;
 	static constexpr bool own_block_copy = true;
+
+	// Four blocks a turn, each from two compares, until a turn finds
+	// either byte, as most runs hold neither; then a block a turn to the
+	// first of them. The last block's load reads into the run's padding.
+	static char *find_dos_byte(char *bytes, char *end)
+	{
+		const __m512i returns = _mm512_set1_epi8(carriage_return);
+		const __m512i marks = _mm512_set1_epi8(end_of_file_mark);
+		auto found_in = [&](const char *block) {
+			__m512i bytes = _mm512_loadu_si512(block);
+			return _mm512_cmpeq_epi8_mask(bytes, returns) | _mm512_cmpeq_epi8_mask(bytes, marks);
+		};
+		constexpr size_t turn = 4 * scan_block;
+		char *at = bytes;
+		while (end - at >= static_cast<ptrdiff_t>(turn)
+		       && (found_in(at) | found_in(at + scan_block) | found_in(at + 2 * scan_block)
+		           | found_in(at + 3 * scan_block)) == 0)
+			at += turn;
+		for (; at < end; at += scan_block) {
+			uint64_t found = found_in(at);
+			if (end - at < static_cast<ptrdiff_t>(scan_block))
+				found &= bits_below(end - at);
+			if (found != 0)
+				return at + lowest_bit(found);
+		}
+		return end;
+	}
 
 	// 64 bytes at a time: each compressed to the bytes it keeps and
 	// stored whole, below or at the bytes read, which it never passes, as

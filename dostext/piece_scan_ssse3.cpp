@@ -27,7 +27,8 @@ namespace {
 constexpr scan_bits::squeeze_table squeeze = scan_bits::make_squeeze_table();
 
 struct ssse3_path {
-	// The copies of block_scan.h's own.
+	// The search and the copies of block_scan.h's own.
+	static constexpr bool own_search = false;
 	static constexpr bool own_block_copy = false;
 
 	// Sixteen bytes at a time, with no branch on what they hold: most
