@@ -7,7 +7,8 @@
 // - drop_returns(&out, &in, end): the squeeze of DOS text, for as many
 //   whole blocks of its own width from in as end leaves;
 // - where it has instructions that find a Ctrl-Z and a carriage return in
-//   one pass (own_search), find_dos_byte(bytes, end), as first_dos_byte;
+//   one pass (own_search), find_dos_byte(bytes, end), as first_return
+//   takes it;
 // - classify(block, first, last, &line_feeds, &outside): a block's masks;
 // - where it has instructions that copy a block's bad pieces in one go
 //   (own_block_copy), copy_block_part(out, block, ends, bad): the bytes of
@@ -59,20 +60,37 @@ inline char *squeeze_bytes(char *out, const char *in, const char *end)
 	return out;
 }
 
-// The first Ctrl-Z or carriage return of bytes[0, end), or end: by the
-// path's own search for both at once where it has one (own_search), else
-// by the library's for each.
+// Moves *end to the first Ctrl-Z of from[0, *end - from), where there is
+// one, which ends the text; *text_ended tells whether there was.
+inline void end_at_mark(char *from, char **end, bool *text_ended)
+{
+	char *mark = static_cast<char *>(memchr(from, end_of_file_mark, *end - from));
+	*text_ended = mark != nullptr;
+	if (mark != nullptr)
+		*end = mark;
+}
+
+// The text of bytes[0, *end) ends at its first Ctrl-Z, if any: *end is
+// moved there, and *text_ended tells whether it was. Gives the text's
+// first carriage return, or its end. By the path's own search for both
+// bytes at once where it has one (own_search), and past a return the
+// library's for a Ctrl-Z; else by the library's for each, each once.
 template <typename Path>
-inline char *first_dos_byte(char *bytes, char *end)
+inline char *first_return(char *bytes, char **end, bool *text_ended)
 {
 	if constexpr (Path::own_search) {
-		return Path::find_dos_byte(bytes, end);
+		char *found = Path::find_dos_byte(bytes, *end);
+		if (found != *end && *found == carriage_return) {
+			end_at_mark(found, end, text_ended);
+			return found;
+		}
+		*text_ended = found != *end;
+		*end = found;
+		return found;
 	} else {
-		char *mark = static_cast<char *>(memchr(bytes, end_of_file_mark, end - bytes));
-		if (mark != nullptr)
-			end = mark;
-		char *found = static_cast<char *>(memchr(bytes, carriage_return, end - bytes));
-		return found != nullptr ? found : end;
+		end_at_mark(bytes, end, text_ended);
+		char *found = static_cast<char *>(memchr(bytes, carriage_return, *end - bytes));
+		return found != nullptr ? found : *end;
 	}
 }
 
@@ -84,14 +102,9 @@ inline char *first_dos_byte(char *bytes, char *end)
 template <typename Path>
 inline char *take_dos_text(char *bytes, char *end, bool *text_ended)
 {
-	char *found = first_dos_byte<Path>(bytes, end);
-	*text_ended = found != end && *found == end_of_file_mark;
-	if (found == end || *text_ended)
-		return found;
-	char *mark = static_cast<char *>(memchr(found, end_of_file_mark, end - found));
-	*text_ended = mark != nullptr;
-	if (mark != nullptr)
-		end = mark;
+	char *found = first_return<Path>(bytes, &end, text_ended);
+	if (found == end)
+		return end;
 	const char *in = found;
 	Path::drop_returns(&found, &in, end);
 	return squeeze_bytes(found, in, end);

@@ -78,10 +78,9 @@ struct piece_rule {
 // The paths of the scan. The portable one walks the bytes one after
 // another, a piece at a time, with the fewest instructions a byte where no
 // SIMD is at hand. The block paths, for the SIMD of x86-64 (SSSE3, AVX2,
-// AVX-512),
-// take the run's DOS text out of its bytes in a pass of their own, then
-// turn each block of the text into bit masks and find the ends of its bad
-// pieces from them.
+// AVX-512), take the run's DOS text out of its bytes in a pass of their
+// own, then turn each block of the text into bit masks and find the ends
+// of its bad pieces from them.
 enum class scan_path { portable, ssse3, avx2, avx512 };
 constexpr scan_path every_scan_path[] = {scan_path::portable, scan_path::ssse3, scan_path::avx2,
                                          scan_path::avx512};
