@@ -45,8 +45,10 @@ main:
 
 ; Sorts CX bytes at SI in place into ascending order, by insertion: each
 ; byte in turn goes down past the greater ones before it. Arguments are
-; short (126 bytes at most), and equal bytes can't be told apart.
-; changes: AX, BX, DX, DI
+; short (126 bytes at most), and equal bytes can't be told apart. The
+; bytes compare as unsigned values, from 0 to 255, so that every byte from
+; 128 on comes after all of ASCII.
+; changes: AX, BX, DX
 sort_bytes:
         mov dx, 1                       ; the bytes before DX are in order
 .next:
@@ -56,10 +58,9 @@ sort_bytes:
         add bx, dx
         mov al, [bx]                    ; the byte to place
 .down:
-        lea di, [bx-1]
-        call compare_bytes
+        cmp al, [bx-1]                  ; unsigned: CF where AL is the smaller
         jae .placed
-        mov ah, [di]
+        mov ah, [bx-1]
         mov [bx], ah
         dec bx
         cmp bx, si
@@ -69,13 +70,6 @@ sort_bytes:
         inc dx
         jmp .next
 .sorted:
-        ret
-
-; Compares the byte AL with the one at DI, as unsigned values from 0 to
-; 255, so that every byte from 128 on comes after all of ASCII.
-; gives: the flags of the comparison, CF set when AL is the smaller
-compare_bytes:
-        cmp al, [di]
         ret
 
 usage_text      db CR, LF, "form: charorder STRING", CR, LF

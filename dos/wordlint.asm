@@ -73,9 +73,12 @@ TEXT_PADDING    equ 64
 REPORT_MARGIN   equ 128
 LARGE_BUFFERS   equ LARGE_TEXT_ROOM + TEXT_PADDING + LARGE_REPORT_BLOCK + REPORT_MARGIN
 
-; Where the report lies through ES, which points this far above DS.
-REPORT_SHIFT    equ 256
-REPORT_SEGMENT  equ REPORT_SHIFT >> PARAGRAPH_SHIFT
+; How far above DS ES points: the tables of the pairs' second bytes lie
+; this far above those of the first, for the scan's es xlat, and the
+; report is addressed this much lower through ES.
+ES_SHIFT        equ 256
+ES_SEGMENT      equ ES_SHIFT >> PARAGRAPH_SHIFT
+BYTE_VALUES     equ 256             ; the entries of a table of classes
 
 ; The deepest the program's stack goes (see STACK_MARGIN in dos.inc).
 STACK_DEPTH     equ 24
@@ -129,10 +132,10 @@ main:
 ; gives: AL = the run's status
 check_word_file:
         push dx
-        push cx
         call set_up
         mov di, [report_start]
         mov si, heading_text
+        push cx
         mov cx, HEADING_LENGTH
         rep movsb
         pop cx
@@ -410,8 +413,7 @@ bad_read_on:
         jmp bad_feed
         entry PAGE_FEED, AT_BAD_WORD
         dec si
-        dec di
-        jmp bad_feed
+        dec di                          ; and on into bad_feed
 
 ; Bad mode: a line feed at SI-1, the report's last byte: it ends the
 ; piece, as CR LF, and another line end follows.
@@ -454,7 +456,8 @@ report_full:
         jc end_of_text
         jmp good_scan
 
-; Bad mode: CR LF at SI-2, the report's last two bytes.
+; Bad mode: the piece is copied, and a line end follows it: after a CR LF
+; at SI-2, the report's last two bytes, or at the piece's cut.
 bad_crlf:
         mov word [es:di], CR_LF
         add di, 2
@@ -497,11 +500,7 @@ bad_ctrl_z:
         dec si
         lea ax, [bp+PIECE_LIMIT]
         cmp si, ax
-        jne .not_the_cut
-        mov word [es:di], CR_LF
-        add di, 2
-        jmp piece_reported
-.not_the_cut:
+        je bad_crlf                     ; the cut: the piece ends there
         mov [bp+PIECE_LIMIT], dl
         cmp si, [data_end]
         je bad_read_on
@@ -667,7 +666,7 @@ write_report:
         sub cx, si                      ; what it holds
         push cx
         and cx, [report_mask]
-        lea dx, [si+REPORT_SHIFT]
+        lea dx, [si+ES_SHIFT]
         push cx
         call write_output
         pop ax                          ; what went out
@@ -676,7 +675,7 @@ write_report:
         jc .done
         sub cx, ax
         add si, ax
-        add si, REPORT_SHIFT
+        add si, ES_SHIFT
         rep movsb                       ; CF is clear
 .done:
         pop si
@@ -684,8 +683,9 @@ write_report:
 
 ; The buffers, the tables of the scan's classes, how the report goes out,
 ; and ES for the scan.
-; changes: AX, BX, CX, DX, SI, DI
+; changes: AX, BX, DX, SI, DI, ES
 set_up:
+        mov di, SMALL_REPORT_BLOCK      ; the report's block
         mov ax, [PSP_BLOCK_END]
         mov dx, cs
         sub ax, dx
@@ -693,8 +693,8 @@ set_up:
         jb .buffers_chosen
         mov word [text_start], stack_top
         mov word [text_end], stack_top + LARGE_TEXT_ROOM
-        mov word [report_start], stack_top + LARGE_TEXT_ROOM + TEXT_PADDING - REPORT_SHIFT
-        mov word [report_block], LARGE_REPORT_BLOCK
+        mov word [report_start], stack_top + LARGE_TEXT_ROOM + TEXT_PADDING - ES_SHIFT
+        mov di, LARGE_REPORT_BLOCK
 .buffers_chosen:
         ; The tables: each byte value's class, and the class's entries.
         xor bx, bx
@@ -716,11 +716,11 @@ set_up:
         lodsb
         mov [good_classes + bx], al
         lodsb
-        mov [good_classes + 256 + bx], al
+        mov [good_classes + ES_SHIFT + bx], al
         lodsb
         mov [bad_classes + bx], al
         lodsb
-        mov [bad_classes + 256 + bx], al
+        mov [bad_classes + ES_SHIFT + bx], al
         inc bl
         jnz .next_byte
         ; To the console, and any character device but NUL, where somebody
@@ -740,7 +740,7 @@ set_up:
         mov word [report_mask], ALL_OF_IT
         jmp .limit_known
 .in_blocks:
-        mov ax, [report_block]
+        mov ax, di
         mov dx, ax
         neg dx
         mov [report_mask], dx
@@ -748,7 +748,7 @@ set_up:
         add ax, [report_start]
         mov [report_limit], ax
         mov ax, ds
-        add ax, REPORT_SEGMENT
+        add ax, ES_SEGMENT
         mov es, ax
         ret
 
@@ -756,8 +756,7 @@ ALL_OF_IT       equ 0FFFFh      ; report_mask: write all the report holds
 
 text_start      dw small_text   ; the text buffer, and the padding past its end
 text_end        dw small_text + SMALL_TEXT_ROOM
-report_start    dw small_report - REPORT_SHIFT  ; the report's buffer, through ES
-report_block    dw SMALL_REPORT_BLOCK
+report_start    dw small_report - ES_SHIFT  ; the report's buffer, through ES
 report_limit    dw 0            ; where the report holds enough to write
 report_mask     dw 0            ; what of it to write: its whole blocks
 data_end        dw 0            ; where the data read ends, with two Ctrl-Z marks
@@ -765,8 +764,9 @@ left_to_read    dd 0FFFFFFFFh   ; of the word file: none for a device
 word_file       dw 0            ; its handle
 read_failed     db 0            ; 1 once a read of it failed
 
-default_name    db "word.lst", 0
-DEFAULT_NAME_LENGTH equ 8
+default_name    db "word.lst"
+DEFAULT_NAME_LENGTH equ $ - default_name
+                db 0
 heading_text    db "The following words test bad in the file "
 HEADING_LENGTH  equ $ - heading_text
 cannot_open_text db BELL, BELL, BELL, "Cannot open Wordfile!"
@@ -792,8 +792,8 @@ image_end:
 
         absolute image_end
         alignb 2
-good_classes    resb 512        ; the first byte's classes, then the second's
-bad_classes     resb 512
+good_classes    resb ES_SHIFT + BYTE_VALUES ; the first byte's classes, then the second's
+bad_classes     resb ES_SHIFT + BYTE_VALUES
 small_text      resb SMALL_TEXT_ROOM + TEXT_PADDING
 small_report    resb SMALL_REPORT_BLOCK + REPORT_MARGIN
 stack_bottom    resb STACK_DEPTH + STACK_MARGIN ; the stack, up to stack_top
