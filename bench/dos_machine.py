@@ -58,7 +58,7 @@ STANDARD_OUTPUT = "standard output"
 
 # DOS's error codes, which come back in AX with the carry flag set.
 FILE_NOT_FOUND, INVALID_HANDLE, INVALID_FUNCTION, READ_FAULT = 0x02, 0x06, 0x01, 0x1E
-WRITE_FAULT = 0x1D
+WRITE_FAULT, SEEK_ERROR = 0x1D, 0x19
 
 # The processors that a run may ask for.
 PROCESSORS = ("8086", "80186", "286", "386", "386-v86")
@@ -156,11 +156,13 @@ class Dos:
     """The DOS side of a run: the files, the open handles, what was written."""
 
     def __init__(self, files, output_is_device, appending_to, unreadable, short_reads=None,
-                 devices=(), unclosable=(), output_room=None, output_fails=False):
+                 devices=(), unclosable=(), output_room=None, output_fails=False,
+                 unrewindable=()):
         self.files = {name.upper(): bytearray(data) for name, data in files.items()}
         self.unreadable = {name.upper() for name in unreadable}
         self.devices = {name.upper() for name in devices}
         self.unclosable = {name.upper() for name in unclosable}
+        self.unrewindable = {name.upper() for name in unrewindable}
         self.output_is_device = output_is_device
         self.short_reads = short_reads
         # Standard output as a disk that holds output_room bytes more, or
@@ -251,6 +253,8 @@ class Dos:
         data, position, _, name = self.handles[handle]
         if name in self.devices:
             return 0, None  # DOS doesn't move in a device
+        if origin == 0 and name in self.unrewindable:
+            return None, SEEK_ERROR  # as a disk that went bad after the open may
         base = (0, position, len(data))[origin]
         # The offset is signed, 32 bits wide.
         offset -= (offset & 0x80000000) << 1
@@ -316,7 +320,8 @@ def lacked(processor, code):
 def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
         max_instructions=10 ** 9, track_writes=False, appending_to=None, processor="386",
         watch_stack=False, unreadable=(), short_reads=None, count_bus=False, devices=(),
-        unclosable=(), output_room=None, output_fails=False, tail_length=None):
+        unclosable=(), output_room=None, output_fails=False, tail_length=None,
+        unrewindable=()):
     """Runs the program image with the command tail (bytes, as DOS passes
     it, with its leading blank), the files by name, of which those named in
     unreadable open but fail every read, as on a bad disk, and a memory
@@ -331,7 +336,8 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
     ask for, or a function of the number that gives the count or None for
     all (see Dos.most_read). The files named in devices are character
     devices, which DOS doesn't seek in; the files named in unclosable, and
-    STANDARD_OUTPUT there, fail to close. Standard output, where
+    STANDARD_OUTPUT there, fail to close, and a seek from the start of
+    those named in unrewindable fails. Standard output, where
     output_room is given, is a disk that holds that many bytes more (a
     write past them writes what fits, and then none); with output_fails,
     every write to it fails. tail_length is the length byte of the command
@@ -339,7 +345,7 @@ def run(image, tail=b"", files=None, output_is_device=False, paragraphs=None,
     if processor not in PROCESSORS:
         raise ValueError("no processor %r" % processor)
     dos = Dos(files or {}, output_is_device, appending_to, unreadable, short_reads, devices,
-              unclosable, output_room, output_fails)
+              unclosable, output_room, output_fails, unrewindable)
     end_segment = CONVENTIONAL_END if paragraphs is None else PROGRAM_SEGMENT + paragraphs
     base = PROGRAM_SEGMENT * PARAGRAPH
     block_end = end_segment * PARAGRAPH

@@ -202,10 +202,14 @@ measure_word_file:
         int 21h
         pop ax
         pop dx
-        jc .no_end
+        jc .not_back
         mov [left_to_read], ax
         mov [left_to_read + 2], dx
 .no_end:
+        ret
+.not_back:
+        ; Left at its end, the file would read as empty: a failed read.
+        mov byte [read_failed], 1
         ret
 
 ; --- PAGE_WORD: a word byte first; in bad mode, any but the three. --------

@@ -555,15 +555,19 @@ class InTheEmulator(DosTest):
     def test_faults_of_the_word_file(self):
         # A device has no size, though DOS answers a seek in one with 0: it
         # is read for as long as it gives. A file whose close fails ends the
-        # run with 255.
+        # run with 255. One that can't be sought back to its start, once its
+        # end was found, would read as empty: that is a failed read.
         data = b"good\nBad\n" * 10
-        for tail, how, status in [(b" CON", {"devices": ["CON"]}, 0),
-                                  (b" W.LST", {"unclosable": ["W.LST"]}, 255)]:
+        report = expected_report(data)
+        for tail, how, after_heading, status in [
+                (b" CON", {"devices": ["CON"]}, report, 0),
+                (b" W.LST", {"unclosable": ["W.LST"]}, report, 255),
+                (b" W.LST", {"unrewindable": ["W.LST"]}, READ_FAILED, 4)]:
             with self.subTest(how=how):
                 name = tail.strip()
                 run = emulate(image("WORDLINT.COM"), tail, {name.decode(): data}, **how)
-                self.check_output(run.output, run.status,
-                                  dos_text(heading(name) + expected_report(data)), status)
+                self.check_output(run.output, run.status, dos_text(heading(name) + after_heading),
+                                  status)
 
     def test_the_tails_own_ends(self):
         # The tail ends at its length byte, at a carriage return, and at the
