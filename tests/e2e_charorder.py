@@ -15,6 +15,7 @@ import host_runs
 CHARORDER = None  # set from the command line
 
 USAGE = b"\nform: charorder STRING\n"
+WRITE_FAILED = host_runs.WRITE_FAILED
 HIGH = bytes(range(255, 127, -1))
 LONG = bytes(random.Random(3).choice(range(1, 256)) for _ in range(100000))
 
@@ -62,8 +63,6 @@ class OutputFaults(unittest.TestCase):
     """Standard output that fails only at its close, a write that writes
     nothing, and writes that signals interrupt."""
 
-    WRITE_FAILED = b"Cannot write output!\n"
-
     def run_with_fault(self, fault, args):
         return subprocess.run([*host_runs.WRAPPER, CHARORDER, *args], capture_output=True,
                               timeout=300, env=host_runs.environment(fault))
@@ -75,12 +74,12 @@ class OutputFaults(unittest.TestCase):
             with self.subTest(args=args):
                 run = self.run_with_fault("close", args)
                 self.assertEqual((run.stdout, run.returncode, run.stderr),
-                                 (out, status, self.WRITE_FAILED))
+                                 (out, status, WRITE_FAILED))
 
     def test_write_of_nothing(self):
         # Tried again, it would write nothing again, for ever.
         run = self.run_with_fault("nothing", [b"cba"])
-        self.assertEqual((run.stdout, run.returncode, run.stderr), (b"", 1, self.WRITE_FAILED))
+        self.assertEqual((run.stdout, run.returncode, run.stderr), (b"", 1, WRITE_FAILED))
 
     def test_interrupted_writes(self):
         # An argument near Linux's limit, twice what a pipe holds.

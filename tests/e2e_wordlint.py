@@ -31,6 +31,7 @@ F_GETPIPE_SZ = getattr(fcntl, "F_GETPIPE_SZ", 1032)
 
 OPEN_FAILED = b"\a\a\aCannot open Wordfile!"
 READ_FAILED = b"\a\a\aCannot read Wordfile!"
+WRITE_FAILED = host_runs.WRITE_FAILED
 
 
 def heading(name):
@@ -81,7 +82,7 @@ class WordlintTest(unittest.TestCase):
         self.assertEqual(run.returncode, status)
         self.assertEqual(run.stderr, self.written(err))
 
-    def run_logged(self, *args, fault="", reads_of=None, pipes={}, **how):
+    def run_logged(self, *args, fault="", reads_of=None, pipes=None, **how):
         """A run with the library preloaded, and the calls that it logged in
         their order: ("write", size, wrote) for each write to standard
         output, wrote false where it failed; ("grow", size, granted) for
@@ -89,7 +90,8 @@ class WordlintTest(unittest.TestCase):
         ("read", count) for each read of the file at the path reads_of.
         pipes gives the system's pipes (host_runs.environment)."""
         log = os.path.join(self.dir, "calls.log")
-        env = dict(host_runs.environment(fault, writes_log=log, **pipes), READS_OF=reads_of or "")
+        env = dict(host_runs.environment(fault, writes_log=log, **(pipes or {})),
+                   READS_OF=reads_of or "")
         run = self.run_wordlint(*args, env=env, **how)
         calls = []
         if os.path.exists(log):
@@ -423,10 +425,8 @@ class WhereTheOutputGoes(WordlintTest):
             with self.subTest(what):
                 reading, writing = os.pipe()
                 try:
-                    try:
-                        self.assertEqual(self.pipe_size(writing, before), before)
-                    except (OSError, AssertionError):
-                        self.skipTest("the system gives no pipe of %d bytes" % before)
+                    self.assertEqual(self.pipe_size(writing, before), before,
+                                     "the system gives no pipe of %d bytes" % before)
                     if limit is not None:
                         with open(limit_file, "wb") as f:
                             f.write(limit)
@@ -561,12 +561,12 @@ class OutputFailure(WordlintTest):
     def test_heading_only(self):
         self.write("word.lst", b"good\n")
         run = self.run_to_full_device()
-        self.assertEqual((run.returncode, run.stderr), (1, self.written(b"Cannot write output!\n")))
+        self.assertEqual((run.returncode, run.stderr), (1, self.written(WRITE_FAILED)))
 
     def test_many_bad_words(self):
         self.write("word.lst", b"Bad\n" * 200000)
         run = self.run_to_full_device()
-        self.assertEqual((run.returncode, run.stderr), (1, self.written(b"Cannot write output!\n")))
+        self.assertEqual((run.returncode, run.stderr), (1, self.written(WRITE_FAILED)))
 
     def test_other_statuses_stay(self):
         # And the failed write is told all the same.
@@ -574,14 +574,12 @@ class OutputFailure(WordlintTest):
             with self.subTest(args=args):
                 run = self.run_to_full_device(*args)
                 self.assertEqual((run.returncode, run.stderr),
-                                 (status, self.written(b"Cannot write output!\n")))
+                                 (status, self.written(WRITE_FAILED)))
 
 
 class OutputFaults(WordlintTest):
     """Standard output that fails only at its close, a write that writes
     nothing, and writes that signals interrupt."""
-
-    WRITE_FAILED = b"Cannot write output!\n"
 
     def run_with_fault(self, fault, *args, **how):
         env = host_runs.environment(fault)
@@ -599,7 +597,7 @@ class OutputFaults(WordlintTest):
             with self.subTest(what):
                 run = self.run_with_fault("close", name)
                 self.assertEqual((run.stdout, run.returncode, run.stderr),
-                                 (out, status, self.WRITE_FAILED))
+                                 (out, status, WRITE_FAILED))
 
     def test_write_of_nothing(self):
         # Tried again, a write would write nothing again, for ever. The
@@ -611,7 +609,7 @@ class OutputFaults(WordlintTest):
             with self.subTest(name):
                 run = self.run_with_fault("nothing", name)
                 self.assertEqual((run.stdout, run.returncode, run.stderr),
-                                 (b"", status, self.WRITE_FAILED))
+                                 (b"", status, WRITE_FAILED))
 
     def test_interrupted_writes(self):
         # A signal that stops a write before its end takes nothing from the
@@ -631,8 +629,6 @@ class WritesThatFail(WordlintTest):
     held is not sent again, the list is read no further, and the run ends
     with status 1 and says so on standard error."""
 
-    WRITE_FAILED = b"Cannot write output!\n"
-
     def test_first_write_fails_once(self):
         # The disk fails the first write, and would take the next: a block
         # whose write failed is dropped, not written again at the close, so
@@ -647,7 +643,7 @@ class WritesThatFail(WordlintTest):
                     out.seek(0)
                     self.assertEqual(out.read(), b"")
                 self.assertEqual([wrote for _, _, wrote in calls], [False])
-                self.assertEqual((run.returncode, run.stderr), (1, self.WRITE_FAILED))
+                self.assertEqual((run.returncode, run.stderr), (1, WRITE_FAILED))
 
     def test_reading_stops_at_the_failed_write(self):
         # Every write fails, as to a full disk (ENOSPC) or a failing one
@@ -660,11 +656,13 @@ class WritesThatFail(WordlintTest):
             with self.subTest(what):
                 with open(output, "wb") as out:
                     run, calls = self.run_logged(path, fault=fault, reads_of=path, stdout=out)
-                self.assertEqual((run.returncode, run.stderr), (1, self.WRITE_FAILED))
+                self.assertEqual((run.returncode, run.stderr), (1, WRITE_FAILED))
                 writes = [call for call in calls if call[0] == "write"]
                 self.assertEqual(len(writes), 1)
                 self.assertFalse(writes[0][2])
                 self.assertEqual(calls[-1], writes[0], "the list was read after the failed write")
+                read = sum(call[1] for call in calls if call[0] == "read")
+                self.assertTrue(0 < read < len(data), "read %d bytes of %d" % (read, len(data)))
 
 
 class TextEnds(WordlintTest):
@@ -732,7 +730,7 @@ class WordFileCloseFails(WordlintTest):
                  ("a read too", "/proc/self/mem", "", heading(b"/proc/self/mem") + READ_FAILED, 4,
                   b""),
                  ("the output's close too", "word.lst", "close", heading(b"word.lst") + b"Bad\n\n",
-                  255, OutputFaults.WRITE_FAILED)]
+                  255, WRITE_FAILED)]
         for what, name, output_fault, out, status, err in cases:
             with self.subTest(what):
                 env = host_runs.environment(output_fault, file_fault="close")

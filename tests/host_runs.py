@@ -13,6 +13,9 @@ import time
 WRAPPER = shlex.split(os.environ.get("TEST_WRAPPER", ""))
 LIBRARY = None  # the built output_faults.cpp, from the test's command line
 
+# What both programs say on standard error where their output failed.
+WRITE_FAILED = b"Cannot write output!\n"
+
 
 def environment(fault="", file_fault="", writes_log="", pipe_size_limit="", pipe_max_size=""):
     """The environment that preloads the library with the faults of the
