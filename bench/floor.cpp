@@ -8,13 +8,16 @@
 //   read N       a read of up to N bytes of FILE
 //   write N      N bytes of the buffer to standard output, in one write
 //                (carried on where the system writes fewer)
-//   pipe-size    the size of the pipe on standard output, asked for
-//   pipe-size N  a request that it be resized to N bytes, which the
-//                system may refuse as it may refuse wordlint's
+//   pipe-size GOT    the size of the pipe on standard output, asked for
+//   pipe-size N GOT  a request that it be resized to N bytes
+// GOT is the system's answer to wordlint: the size it gave, or -1 where it
+// refused (or the output is no pipe). The floor fails where the system
+// answers it otherwise, since wordlint's blocks follow the pipe's size.
 //
 // usage: floor FILE CALLS
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -70,35 +73,68 @@ bool write_all(const char *text, size_t length)
 	return true;
 }
 
-// Makes the call of one line of CALLS, whose word is `word`, and `size`
-// the number after it, or 0 where there is none.
-bool make_call(int file, const char *word, size_t word_length, size_t size)
+bool is_digit(char c)
+{
+	return c >= '0' && c <= '9';
+}
+
+// Reads the numbers after a line's word, from `text`, each a field of its
+// own, a space before it, into `numbers`, at most `most`; gives how many,
+// or -1 where a field is other than a whole number, or one too many.
+int read_numbers(const char *text, long long *numbers, int most)
+{
+	int count = 0;
+	for (; *text == ' '; count++) {
+		const char *field = text + 1;
+		// strtoll would skip spaces and line ends before a number.
+		if (count == most || !(is_digit(*field) || (*field == '-' && is_digit(field[1]))))
+			return -1;
+		char *end;
+		errno = 0;
+		numbers[count] = strtoll(field, &end, decimal_base);
+		if (errno != 0 || (*end != ' ' && *end != '\n' && *end != '\0'))
+			return -1;
+		text = end;
+	}
+	return count;
+}
+
+// Makes the call of one line of CALLS, whose word is `word`, and
+// `numbers` the `count` numbers after it.
+bool make_call(int file, const char *word, size_t word_length, const long long *numbers, int count)
 {
 	auto is = [&](const char *name) {
 		return word_length == strlen(name) && memcmp(word, name, word_length) == 0;
 	};
-	if ((is("read") || is("write")) && size > buffer_size) {
-		fprintf(stderr, "a call of %zu bytes, more than the floor's buffer\n", size);
-		return false;
-	}
-	if (is("read")) {
+	if ((is("read") || is("write")) && count == 1) {
+		if (numbers[0] < 0 || static_cast<unsigned long long>(numbers[0]) > buffer_size) {
+			fprintf(stderr, "a call of %lld bytes, not one the floor's buffer holds\n", numbers[0]);
+			return false;
+		}
+		size_t size = numbers[0];
+		if (is("write"))
+			return write_all(buffer, size);
 		ssize_t got;
 		do
 			got = read(file, buffer, size);
 		while (got < 0 && errno == EINTR);
 		return got >= 0 || fail("the word list");
 	}
-	if (is("write"))
-		return write_all(buffer, size);
-	if (is("pipe-size")) {
-		// Refused or not, as wordlint's request was.
-		if (size == 0)
-			fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
-		else
-			fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(size));
+	if (is("pipe-size") && (count == 1 || count == 2)) {
+		if (count == 2 && (numbers[0] < 0 || numbers[0] > INT_MAX)) {
+			fprintf(stderr, "a pipe of %lld bytes, no size that fcntl takes\n", numbers[0]);
+			return false;
+		}
+		int got = count == 1 ? fcntl(STDOUT_FILENO, F_GETPIPE_SZ)
+		                     : fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(numbers[0]));
+		if (got != numbers[count - 1]) {
+			fprintf(stderr, "the system answered the floor's request of the pipe's size with %d,"
+			        " wordlint's with %lld (-1: refused)\n", got, numbers[count - 1]);
+			return false;
+		}
 		return true;
 	}
-	fprintf(stderr, "no such call: %.*s\n", static_cast<int>(word_length), word);
+	fprintf(stderr, "no such call: %.*s with %d numbers\n", static_cast<int>(word_length), word, count);
 	return false;
 }
 
@@ -119,8 +155,13 @@ int main(int argc, char *argv[])
 	}
 	for (char *line = calls; *line != '\0';) {
 		char *word_end = line + strcspn(line, " \n");
-		size_t size = *word_end == ' ' ? strtoull(word_end + 1, nullptr, decimal_base) : 0;
-		if (!make_call(file, line, word_end - line, size))
+		long long numbers[2];
+		int count = read_numbers(word_end, numbers, 2);
+		if (count < 0) {
+			fprintf(stderr, "%s: not a call: %.*s\n", argv[2], static_cast<int>(strcspn(line, "\n")), line);
+			return 1;
+		}
+		if (!make_call(file, line, word_end - line, numbers, count))
 			return 1;
 		line += strcspn(line, "\n");
 		line += *line == '\n';

@@ -4,9 +4,12 @@ with its standard output read through a pipe by READER, or written to PATH
 where the command begins with the word >PATH, and writes each round's wall
 times, in seconds, to OUT as JSON. A time runs from the start of the
 command until both it and the reader have ended. A first round, not
-written, warms the caches: its times are far from the rest.
+written, warms the caches: its times are far from the rest. The rounds
+fail where a command or the reader exits with other than 0; a command
+that begins with the word ?STATUS may exit with STATUS too (grep -v gives
+1 where it selects nothing).
 
-usage: rounds.py READER ROUNDS OUT -- [>PATH] COMMAND [ARG...] [-- [>PATH] COMMAND [ARG...]] ...
+usage: rounds.py READER ROUNDS OUT -- [?STATUS] [>PATH] COMMAND [ARG...] [-- ...] ...
 """
 import json
 import os
@@ -15,21 +18,24 @@ import sys
 import time
 
 
-def wall_time_to(path, argv):
+def wall_time_to(path, argv, allowed):
     start = time.perf_counter()
     with open(path, "wb") as out:
         pid = os.posix_spawn(argv[0], argv, os.environ,
                              file_actions=[(os.POSIX_SPAWN_DUP2, out.fileno(), 1)])
     _, status = os.waitpid(pid, 0)
     elapsed = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) not in (0, 1):
+    if os.waitstatus_to_exitcode(status) not in allowed:
         sys.exit("%s failed" % " ".join(argv))
     return elapsed
 
 
 def wall_time(reader, argv):
+    allowed = (0,)
+    if argv[0].startswith("?"):
+        allowed, argv = (0, int(argv[0][1:])), argv[1:]
     if argv[0].startswith(">"):
-        return wall_time_to(argv[0][1:], argv[1:])
+        return wall_time_to(argv[0][1:], argv[1:], allowed)
     reading, writing = os.pipe()
     start = time.perf_counter()
     drain = os.posix_spawn(reader, [reader], os.environ,
@@ -43,8 +49,7 @@ def wall_time(reader, argv):
     _, status = os.waitpid(pid, 0)
     _, drained = os.waitpid(drain, 0)
     elapsed = time.perf_counter() - start
-    # grep gives 1 where it finds nothing.
-    if os.waitstatus_to_exitcode(status) not in (0, 1) or drained != 0:
+    if os.waitstatus_to_exitcode(status) not in allowed or drained != 0:
         sys.exit("%s failed" % " ".join(argv))
     return elapsed
 
@@ -57,8 +62,13 @@ def main():
             commands.append([])
         else:
             commands[-1].append(word)
-    commands = [c[:1] + [shutil.which(c[1])] + c[2:] if c[0].startswith(">")
-                else [shutil.which(c[0])] + c[1:] for c in commands]
+    for c in commands:
+        program = 0
+        while c[program].startswith(("?", ">")):
+            program += 1
+        if shutil.which(c[program]) is None:
+            sys.exit("no program %s" % c[program])
+        c[program] = shutil.which(c[program])
     for c in commands:
         wall_time(reader, c)
     times = [[wall_time(reader, c) for c in commands] for _ in range(rounds)]

@@ -22,6 +22,9 @@
 #
 # usage: bench/run.sh [MEGABYTES]   (the size of the main list, default 277)
 set -euo pipefail
+# Bash turns errexit off inside $(...) unless told not to: a command that
+# failed there would be passed over, and the substitution's value taken.
+shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 
 megabytes=${1:-277}
@@ -81,9 +84,21 @@ cmp -s <("$wordlint" crlf.lst | tail -n +2) <("$wordlint" main.lst | tail -n +2)
 }
 echo "wordlint agrees with grep on main.lst and bad.lst, and reads crlf.lst as main.lst."
 
+# wordlint's peak resident size on a list, in KiB. Its callers assign its
+# value before using it: a failed $(...) in the words of a command, as of
+# echo or python3, fails nothing.
 peak_kib() {
-	/usr/bin/time -v -o peak.txt "$wordlint" "$1" | cat >/dev/null
-	awk '/Maximum resident/ { print $NF }' peak.txt
+	if ! /usr/bin/time -v -o peak.txt "$wordlint" "$1" | cat >/dev/null; then
+		echo "wordlint failed on $1 under /usr/bin/time" >&2
+		exit 1
+	fi
+	local kib
+	kib=$(awk '/Maximum resident/ { print $NF }' peak.txt)
+	if [[ ! $kib =~ ^[0-9]+$ ]]; then
+		echo "no peak resident size of wordlint on $1 from /usr/bin/time" >&2
+		exit 1
+	fi
+	echo "$kib"
 }
 
 # wordlint's calls on a list into one kind of output, for the floor: the
@@ -103,7 +118,9 @@ record_calls() {
 lists=(main crlf long bad)
 for list in "${lists[@]}"; do
 	printed=$("$wordlint" "$list.lst" | wc -c)
-	echo "$list $(stat -c %s "$list.lst") $printed $(peak_kib "$list.lst")" >> facts.txt
+	size=$(stat -c %s "$list.lst")
+	peak=$(peak_kib "$list.lst")
+	echo "$list $size $printed $peak" >> facts.txt
 	echo "wordlint's calls on $list.lst, for the floor:"
 	for output in pipe file null; do
 		record_calls "$output" "$list" "$printed"
@@ -117,11 +134,14 @@ for list in "${lists[@]}"; do
 		-- ">/dev/null" "$wordlint" "$list.lst" \
 		-- ">/dev/null" "$floor" "$list.lst" "$list.null.calls" \
 		-- cat "$list.lst" \
-		-- env LC_ALL=C grep -v '^[a-z]*$' "$list.lst"
+		-- '?1' env LC_ALL=C grep -v '^[a-z]*$' "$list.lst"
 done
 echo
 
-python3 - "$rounds" "$(peak_kib small.lst)" "$(stat -c %s huge.lst)" "$(peak_kib huge.lst)" <<'PYTHON'
+small_peak=$(peak_kib small.lst)
+huge_size=$(stat -c %s huge.lst)
+huge_peak=$(peak_kib huge.lst)
+python3 - "$rounds" "$small_peak" "$huge_size" "$huge_peak" <<'PYTHON'
 import json
 import statistics
 import sys
