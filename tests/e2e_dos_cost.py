@@ -17,13 +17,14 @@ import sys
 import tempfile
 import unittest
 
+import e2e_dos
+from e2e_dos import dos_text, image
 from e2e_wordlint import expected_report, heading
 
 BENCH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench")
 sys.path.insert(0, BENCH)
 import dos_machine  # noqa: E402
 
-IMAGES = None  # the folder holding WORDLINT.COM and CHARORDE.COM
 DICTIONARY = "/usr/share/dict/american-english"
 
 # The most bytes of each image.
@@ -38,14 +39,9 @@ def cost(image, data):
     """The instructions a byte of the list, the DOS reads and writes, and
     whether the report is right."""
     run = dos_machine.run(image, b" L.LST", {"L.LST": data}, processor="8086")
-    report = (heading(b"L.LST") + expected_report(data)).replace(b"\n", b"\r\n")
+    report = dos_text(heading(b"L.LST") + expected_report(data))
     return (run.instructions / len(data), run.calls.get("read", 0), run.calls.get("write", 0),
             (run.status, run.output) == (0, report))
-
-
-def image(name):
-    with open(os.path.join(IMAGES, name), "rb") as f:
-        return f.read()
 
 
 class Cost(unittest.TestCase):
@@ -80,5 +76,5 @@ class Cost(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    IMAGES = sys.argv.pop(1)
+    e2e_dos.IMAGES = sys.argv.pop(1)  # the folder holding WORDLINT.COM and CHARORDE.COM
     unittest.main(verbosity=2)

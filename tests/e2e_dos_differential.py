@@ -43,8 +43,9 @@ import sys
 import tempfile
 import unittest
 
-from e2e_dos import difference, dos_text
-from e2e_wordlint import OPEN_FAILED, expected_report
+import e2e_dos
+from e2e_dos import USAGE, difference, dos_text
+from e2e_wordlint import OPEN_FAILED, expected_report, heading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench"))
 import dos_machine  # noqa: E402
@@ -55,13 +56,13 @@ OPTIONS = None  # from the command line: the images' folder, the host's wordlint
 SETUP = None  # what the workers need, made once: see setUpModule
 
 NAME = b"L.LST"  # the list's name on both sides
-HEADING = b"The following words test bad in the file "
-USAGE = b"\r\nform: charorder STRING\r\n"
 
 PIECE = 59        # the longest piece of a line
 BLOCK = 64        # the scan's block
-SMALL_READ = 2048        # the most a read takes in the least memory
-LARGE_READ = 30 * 1024   # and in all of it
+# The most a read takes in the least memory, and in all of it: WORDLINT.COM's
+# SMALL_TEXT_ROOM and LARGE_TEXT_ROOM, from its map (see setUpModule).
+SMALL_READ = None
+LARGE_READ = None
 TAIL_MAX = 126
 
 # A run may take this many instructions and this many a byte of its list:
@@ -435,7 +436,7 @@ def check_list(case):
             faults.append("DOS %s of %s" % (what, fault))
     if not faults:
         return None
-    model = dos_text(HEADING + NAME + b":\n" + expected_report(case.data))
+    model = dos_text(heading(NAME) + expected_report(case.data))
     faults.append("the plain model of the report agrees with %s" % (
         " and ".join(side for side, output in [("DOS", dos.output),
                                                ("the host", dos_text(host.stdout))]
@@ -447,7 +448,7 @@ def wanted_of_charorder(args):
     """What CHARORDE.COM prints, and its status, for the arguments."""
     if len(args) == 1:
         return bytes(sorted(args[0])) + b"\r\n", 0
-    return USAGE, 2
+    return dos_text(USAGE), 2
 
 
 def wordlint_files(args, given):
@@ -464,12 +465,14 @@ def wordlint_files(args, given):
 
 def wanted_of_wordlint(args, files):
     """What WORDLINT.COM prints, and its status, for the arguments and the
-    files."""
+    files. The heading holds the name as it stands, a line feed in it
+    too; only the heading's own line end is CR LF."""
     name = args[0] if args else b"word.lst"
+    start = heading(name)[:-1] + b"\r\n"
     data = opened(files, name)
     if data is None:
-        return HEADING + name + b":\r\n" + OPEN_FAILED, 3
-    return HEADING + name + b":\r\n" + dos_text(expected_report(data)), 0
+        return start + OPEN_FAILED, 3
+    return start + dos_text(expected_report(data)), 0
 
 
 def check_tail(case):
@@ -563,16 +566,16 @@ class CommandTails(Differential):
 
 
 def setUpModule():
-    global SETUP, SEED
+    global SETUP, SEED, SMALL_READ, LARGE_READ
     SEED = OPTIONS.seed if OPTIONS.seed is not None else random.randrange(10 ** 9)
     print("seed %d (--seed %d repeats this run), %d lists and %d tails"
           % (SEED, SEED, OPTIONS.runs, OPTIONS.runs // 3), file=sys.stderr)
-    images = {}
-    for name in ("WORDLINT.COM", "CHARORDE.COM"):
-        with open(os.path.join(OPTIONS.image_dir, name), "rb") as f:
-            images[name] = f.read()
+    e2e_dos.IMAGES = os.path.abspath(OPTIONS.image_dir)
+    symbols = e2e_dos.program_symbols("WORDLINT.COM")
+    SMALL_READ, LARGE_READ = symbols["SMALL_TEXT_ROOM"], symbols["LARGE_TEXT_ROOM"]
+    images = {name: e2e_dos.image(name) for name in ("WORDLINT.COM", "CHARORDE.COM")}
     SETUP = {"images": images, "host": os.path.abspath(OPTIONS.host_wordlint),
-             "least": {name: dos_machine.least_paragraphs(image, b" E.LST", {"E.LST": b""})
+             "least": {name: e2e_dos.least_paragraphs(image, b" E.LST")
                        for name, image in images.items()}}
 
 
